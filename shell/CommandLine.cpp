@@ -1,0 +1,68 @@
+// The command line: the program's name, the letter, the preview's parent.
+#include "shell/ExceptionGuard.h"
+#include "shell/Shell.h"
+
+namespace {
+
+bool AboveSpace(char c) {
+    return static_cast<unsigned char>(c) > ' ';
+}
+
+int Dispatch(const char* tail) {
+    for (;;) {
+        switch (*tail) {
+            case '\0':
+            case 'c':
+            case 'C':
+                MessageBoxA(nullptr, AboutText, AboutCaption, MB_OK);
+                return 1;
+            case ' ':
+            case '-':
+            case '/':
+                ++tail;
+                break;
+            case 'p':
+            case 'P':
+                ++tail;
+                while (*tail == ' ') ++tail;
+                return RunPreview(tail);
+            case 's':
+            case 'S':
+                return RunSaver(nullptr);
+            default:
+                return -1;
+        }
+    }
+}
+
+}  // namespace
+
+LPSTR SkipProgramName(LPSTR p) {
+    if (*p == '"') {
+        p = CharNextA(p);
+        while (*p != '\0' && *p != '"') p = CharNextA(p);
+        if (*p == '"') p = CharNextA(p);
+    } else if (AboveSpace(*p)) {
+        while (AboveSpace(*p)) p = CharNextA(p);
+    }
+    while (*p != '\0' && !AboveSpace(*p)) p = CharNextA(p);
+    return p;
+}
+
+int SaverMain(HINSTANCE, HINSTANCE, LPSTR commandTail, int) {
+    appInstance = GetModuleHandleA(nullptr);
+    return RunGuarded(Dispatch, commandTail);
+}
+
+int RunPreview(const char* text) {
+    const uint32_t handle = ParseDecimal(text);
+    HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+    if (handle == 0 || !IsWindow(parent)) return -1;
+    return RunSaver(parent);
+}
+
+uint32_t ParseDecimal(const char* text) {
+    uint32_t value = 0;  // wraps modulo 2^32
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
+    return value;
+}

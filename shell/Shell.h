@@ -1,0 +1,46 @@
+// The saver shell: entry, command line, the saver window and its procedures.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Shell state. Everything here lives as long as the process.
+extern int childPreview;              // 1: the window is a preview child of a given parent
+extern int textOnly;                  // 1: ticks draw the text line instead of running the engine
+extern uint32_t messageCount;         // messages that have reached SaverHandleMessage
+extern int32_t lastMousePos;          // lParam of the last mouse move looked at, 0 for none yet
+extern uint16_t timerId;              // low 16 bits of SetTimer's result, 0 when none runs
+extern HFONT previewFont;             // the preview text's font, never freed
+extern const uint16_t FrameInterval;  // timer period in milliseconds
+extern HINSTANCE appInstance;         // the program's module handle
+extern int tickInProgress;            // 1 while a tick's engine step or its failure box runs
+
+// Fixed values of the saver window.
+constexpr UINT_PTR SaverTimer = 200;
+constexpr uint32_t GraceMessages = 200;
+constexpr uint32_t MouseThreshold = 5;
+constexpr int FieldWidth = 640;
+constexpr int FieldHeight = 480;
+constexpr const char* SaverClassName = "WindowsScreenSaverClass";
+constexpr const char* FullScreenTitle = "Screen Saver";
+constexpr const char* PreviewTitle = "Preview";
+constexpr const char* AboutCaption = "Glimmora 2";
+extern const char AboutText[];
+
+// The window procedure chain: SaverWndProc -> SaverHandleMessage -> DefSaverProc.
+LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SaverHandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Entry: SaverStartup skips the program's name and ends the process with
+// SaverMain's result; it never returns.
+void SaverStartup();
+LPSTR SkipProgramName(LPSTR commandLine);
+int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandTail, int showCommand);
+int RunPreview(const char* text);
+uint32_t ParseDecimal(const char* text);
+int RunSaver(HWND parent);
+
+// One line for the developer: the debugger output, and standard error.
+void ReportShellFailure(const char* line);

@@ -1,0 +1,19 @@
+// The shell's state: one saver window per process, so plain globals.
+#include "shell/Shell.h"
+
+int childPreview = 0;
+int textOnly = 1;  // every use follows its setting at window creation
+uint32_t messageCount = 0;
+int32_t lastMousePos = 0;
+uint16_t timerId = 0;
+HFONT previewFont = nullptr;
+const uint16_t FrameInterval = 30;
+HINSTANCE appInstance = nullptr;
+int tickInProgress = 0;
+
+// Lines are separated by a single carriage return.
+const char AboutText[] =
+    "Glimmora 2 beta 1\r"
+    "Plasma by formula, motion by palette.\r"
+    "\r"
+    "Made by the Glimmora developers.";
