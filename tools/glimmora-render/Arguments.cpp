@@ -1,0 +1,68 @@
+#include "tools/glimmora-render/Arguments.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+int BadInput(const std::string& message) {
+    std::fprintf(stderr, "glimmora-render: %s\n", message.c_str());
+    return kExitBadInput;
+}
+
+bool ParseInt(const std::string& text, int* value) {
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto result = std::from_chars(first, last, *value);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
+namespace {
+
+bool LooksLikeOption(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    return !std::isdigit(static_cast<unsigned char>(arg[1]));
+}
+
+}  // namespace
+
+bool ParseArguments(const std::string& command, const std::vector<std::string>& args,
+                    const std::set<std::string>& known, ParsedArguments* parsed,
+                    std::string* error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!LooksLikeOption(arg)) {
+            parsed->positional.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        const size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            hasValue = true;
+        }
+        if (known.count(name) == 0) {
+            *error = "unknown option '" + name + "' for '" + command + "' (see --help)";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                *error = "option '" + name + "' needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (value.empty()) {
+            *error = "option '" + name + "' needs a value";
+            return false;
+        }
+        if (!parsed->options.emplace(name, value).second) {
+            *error = "option '" + name + "' given twice";
+            return false;
+        }
+    }
+    return true;
+}

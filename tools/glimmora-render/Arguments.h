@@ -1,0 +1,32 @@
+// Command-line helpers shared by the commands of glimmora-render.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 2;
+
+// Prints "glimmora-render: <message>" as one line on standard error and
+// returns the exit status for bad input (2).
+int BadInput(const std::string& message);
+
+// A whole decimal integer with an optional leading '-', nothing else.
+bool ParseInt(const std::string& text, int* value);
+
+// A command's arguments sorted into positional ones and options. Every
+// option takes a value, as "--name value" or "--name=value"; an argument
+// starting with '-' that is not a negative number is an option.
+struct ParsedArguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // "--out" -> "file.png"
+};
+
+// Sorts args; options not in `known` (given with their dashes, "--out"),
+// options without a value and options given twice are errors: returns
+// false with *error set to one line.
+bool ParseArguments(const std::string& command, const std::vector<std::string>& args,
+                    const std::set<std::string>& known, ParsedArguments* parsed,
+                    std::string* error);
