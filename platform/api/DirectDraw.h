@@ -103,7 +103,7 @@ struct IUnknown {
     virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
     virtual ULONG STDMETHODCALLTYPE Release() = 0;
 
-protected:
+  protected:
     ~IUnknown() = default;
 };
 
@@ -121,7 +121,7 @@ struct IDirectDraw : IUnknown {
                                                      DWORD bitsPerPixel) = 0;
     virtual HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
 
-protected:
+  protected:
     ~IDirectDraw() = default;
 };
 
@@ -137,7 +137,7 @@ struct IDirectDrawSurface : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE palette) = 0;
     virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID surfaceData) = 0;
 
-protected:
+  protected:
     ~IDirectDrawSurface() = default;
 };
 
@@ -147,7 +147,7 @@ struct IDirectDrawPalette : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetEntries(DWORD flags, DWORD start, DWORD count,
                                                  LPPALETTEENTRY entries) = 0;
 
-protected:
+  protected:
     ~IDirectDrawPalette() = default;
 };
 

@@ -43,7 +43,7 @@ struct Size {
 struct WindowRequest {
     const char* className;
     const char* title;
-    NativeId parent;  // 0: top level; otherwise open as a child inside this window
+    NativeId parent;          // 0: top level; otherwise open as a child inside this window
     int x, y, width, height;  // in the parent's client area, or on the screen
     bool topmost;             // above every other window (the full-screen saver)
     bool visible;
@@ -72,10 +72,10 @@ struct InputEvent {
 
 // Where the back-end hands its events; implemented by the core.
 class EventSink {
-public:
+  public:
     virtual void Deliver(const InputEvent& event) = 0;
 
-protected:
+  protected:
     ~EventSink() = default;
 };
 
@@ -109,7 +109,7 @@ struct TextLine {
 };
 
 class Backend {
-public:
+  public:
     // --- The screen.
     virtual Size ScreenSize() = 0;
 
@@ -159,7 +159,7 @@ public:
     // End the process now, without running static destructors.
     [[noreturn]] virtual void Exit(UINT code) = 0;
 
-protected:
+  protected:
     ~Backend() = default;
 };
 
