@@ -209,7 +209,7 @@ HRESULT DirectDrawObject::GetGDISurface(LPDIRECTDRAWSURFACE* surface) {
     if (primary == nullptr) return call.Finish(DDERR_NOTFOUND);
     SurfaceObject* gdi = primary->CurrentPage() == &pages_[0] || back_ == nullptr ? primary : back_;
     // The caller owns a reference to what it gets.
-    gdi->AddRef();
+    gdi->Hold();
     *surface = gdi;
     return call.Finish(DD_OK);
 }

@@ -45,7 +45,9 @@ class PaletteObject final : public IDirectDrawPalette {
     const PALETTEENTRY* Entries() const { return entries_; }
     bool Alive() const { return alive_; }
     void Die() { alive_ = false; }
-    ULONG Drop();  // gives up one reference without being a call of the program
+    // Take and give up a reference without being a call of the program.
+    void Hold() { ++references_; }
+    ULONG Drop();
 
   private:
     DirectDrawObject* owner_;
@@ -79,6 +81,8 @@ class SurfaceObject final : public IDirectDrawSurface {
     bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
     bool Busy() const { return locked_ || dc_ != nullptr; }
     void AttachBack(SurfaceObject* back) { attached_ = back; }
+    // Takes a reference without being a call of the program.
+    void Hold() { ++references_; }
     // Swaps the pages of this primary surface and its back buffer.
     void SwapPages();
     void Die();

@@ -81,7 +81,7 @@ HRESULT SurfaceObject::GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* s
         (caps->dwCaps & ~(DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX)) != 0) {
         return call.Finish(DDERR_NOTFOUND);
     }
-    ++attached_->references_;
+    attached_->Hold();
     *surface = attached_;
     return call.Finish(DD_OK);
 }
@@ -131,7 +131,7 @@ HRESULT SurfaceObject::GetPalette(LPDIRECTDRAWPALETTE* palette) {
     *palette = nullptr;
     if (palette_ == nullptr) return call.Finish(DDERR_NOPALETTEATTACHED);
     // The caller owns a reference to what it gets.
-    palette_->AddRef();
+    palette_->Hold();
     *palette = palette_;
     return call.Finish(DD_OK);
 }
@@ -144,7 +144,7 @@ HRESULT SurfaceObject::SetPalette(LPDIRECTDRAWPALETTE palette) {
     if (call.Intercepted(&forced)) return call.Finish(static_cast<HRESULT>(forced));
     if (!alive_) return call.Finish(DDERR_INVALIDOBJECT);
     if (object != nullptr && !object->Alive()) return call.Finish(DDERR_INVALIDOBJECT);
-    if (object != nullptr) object->AddRef();
+    if (object != nullptr) object->Hold();
     if (palette_ != nullptr) palette_->Drop();
     palette_ = object;
     if (IsPrimary()) owner_->Present();
