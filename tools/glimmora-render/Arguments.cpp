@@ -66,3 +66,18 @@ bool ParseArguments(const std::string& command, const std::vector<std::string>& 
     }
     return true;
 }
+
+bool ParseSeedOption(const ParsedArguments& parsed, uint32_t* seed, std::string* error) {
+    const auto option = parsed.options.find("--seed");
+    if (option == parsed.options.end()) return true;
+    const std::string& text = option->second;
+    uint32_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), last, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != last) {
+        *error = "--seed must be a whole number from 0 to 4294967295, not '" + text + "'";
+        return false;
+    }
+    *seed = value;
+    return true;
+}

@@ -1,6 +1,7 @@
 // Command-line helpers shared by the commands of glimmora-render.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -30,3 +31,7 @@ struct ParsedArguments {
 bool ParseArguments(const std::string& command, const std::vector<std::string>& args,
                     const std::set<std::string>& known, ParsedArguments* parsed,
                     std::string* error);
+
+// --seed S, a whole number 0..4294967295; *seed keeps its value when the
+// option is absent. False with *error set when the value is not such a number.
+bool ParseSeedOption(const ParsedArguments& parsed, uint32_t* seed, std::string* error);

@@ -9,7 +9,7 @@
 
 using CommandArgs = std::vector<std::string>;
 
-// pattern N --out FILE.pgm|FILE.png
+// pattern N --out FILE.pgm|FILE.png [--seed S] [--tick T]
 int RunPatternCommand(const CommandArgs& args);
 
 // gallery --out FILE.png
@@ -17,3 +17,6 @@ int RunGalleryCommand(const CommandArgs& args);
 
 // time [--repeat N]
 int RunTimeCommand(const CommandArgs& args);
+
+// animate --seed S --ticks N --out FILE.gif [--every K]
+int RunAnimateCommand(const CommandArgs& args);

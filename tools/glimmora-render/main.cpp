@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"pattern", RunPatternCommand},
     {"gallery", RunGalleryCommand},
     {"time", RunTimeCommand},
+    {"animate", RunAnimateCommand},
 };
 
 const char kUsage[] =
@@ -30,15 +31,24 @@ const char kUsage[] =
     "commands:\n"
     "  pattern N --out FILE.pgm   the index field of pattern N (0..45) as binary PGM\n"
     "                             (P5, 640 x 480, maxval 255, one byte per pixel: its index)\n"
-    "  pattern N --out FILE.png   the same field in colour, through the colour ramp below\n"
+    "  pattern N --out FILE.png [--seed S] [--tick T]\n"
+    "                             the same field in colour, through the saver's own\n"
+    "                             palette as it is after T ticks (default 200) of a run\n"
+    "                             seeded with S (default 1)\n"
     "  gallery --out FILE.png     a contact sheet of all 46 patterns, each labelled with\n"
     "                             its number (thumbnails at a quarter of the size)\n"
     "  time [--repeat R]          renders every pattern's whole field on one thread R times\n"
     "                             (default 3) and prints the fastest, 'pattern N: X.XX\n"
     "                             ns/pixel', then 'mean: X.XX ns/pixel' over the 46\n"
+    "  animate --seed S --ticks N --out FILE.gif [--every K]\n"
+    "                             runs the saver's engine without a display for N ticks\n"
+    "                             (30 ms each; rendering costs a fixed 1 ms a row, so\n"
+    "                             every machine makes the same film) and writes what the\n"
+    "                             screen shows as an animated GIF, one frame per tick or\n"
+    "                             per K ticks\n"
     "  --help                     this text\n"
     "\n"
-    "Colours: indices 1..254 run once around a smooth cycle of hues (red, green,\n"
+    "Gallery colours: indices 1..254 run once around a smooth cycle of hues (red, green,\n"
     "blue, back to red), so a pattern's folds from 254 to 1 show no seam; index 0\n"
     "would be black and 255 white, and no pattern yields either.\n"
     "\n"

@@ -21,6 +21,7 @@
 
 #include "patterns/Patterns.h"
 #include "tools/glimmora-render/Colouring.h"
+#include "tools/glimmora-render/EngineRun.h"
 
 namespace {
 
@@ -147,22 +148,65 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
     return true;
 }
 
-TEST_F(RenderTool, PngIsTheFieldThroughTheRamp) {
-    const RunResult r = Run({"pattern", "31", "--out", "diamond.png"});
-    ASSERT_EQ(r.status, 0) << r.err;
+// The PNG shows the field through the saver's palette after `tick` ticks of
+// a run seeded with `seed`.
+void ExpectFieldThroughEnginePalette(const std::string& path, int pattern, uint32_t seed,
+                                     int tick) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    ASSERT_TRUE(ReadPng(work_ + "/diamond.png", &w, &h, &rgb));
+    ASSERT_TRUE(ReadPng(path, &w, &h, &rgb));
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
-    const Palette ramp = SmoothRamp();
+    Palette palette{};
+    std::string error;
+    ASSERT_TRUE(EnginePaletteAt(seed, tick, &palette, &error)) << error;
+    SetFieldGeometry(640, 480);
     for (int y = 0; y < 480; y += 7) {
         for (int x = 0; x < 640; x += 3) {
-            const Rgb c = ramp[EvaluatePattern(31, y, x)];
+            const Rgb c = palette[EvaluatePattern(pattern, y, x)];
             const uint8_t* p = &rgb[(y * 640 + x) * 3];
             ASSERT_EQ((Rgb{p[0], p[1], p[2]}), c) << x << ", " << y;
         }
     }
+}
+
+TEST_F(RenderTool, PngIsTheFieldThroughTheSaversPalette) {
+    const RunResult r = Run({"pattern", "31", "--out", "diamond.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectFieldThroughEnginePalette(work_ + "/diamond.png", 31, 1, 200);
+
+    const RunResult later = Run({"pattern", "12", "--out", "wheel.png", "--seed", "77",
+                                 "--tick", "90"});
+    ASSERT_EQ(later.status, 0) << later.err;
+    ExpectFieldThroughEnginePalette(work_ + "/wheel.png", 12, 77, 90);
+    EXPECT_NE(ReadFile(work_ + "/diamond.png"), ReadFile(work_ + "/wheel.png"));
+}
+
+TEST_F(RenderTool, AnimateWritesOneGifFramePerTickOrPerKTicks) {
+    const RunResult r = Run({"animate", "--seed", "5", "--ticks", "7", "--out", "film.gif"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string film = ReadFile(work_ + "/film.gif");
+    ASSERT_GT(film.size(), 6u);
+    EXPECT_EQ(film.substr(0, 6), "GIF89a");
+    // Each frame is 640 x 480 with a local colour table; count the image
+    // descriptors by their fixed header bytes.
+    const std::string descriptor("\x2C\x00\x00\x00\x00\x80\x02\xE0\x01", 9);
+    auto frames = [&](const std::string& data) {
+        int n = 0;
+        for (size_t at = data.find(descriptor); at != std::string::npos;
+             at = data.find(descriptor, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(frames(film), 7);
+    const RunResult sparse =
+        Run({"animate", "--seed", "5", "--ticks", "7", "--every", "3", "--out", "sparse.gif"});
+    ASSERT_EQ(sparse.status, 0) << sparse.err;
+    EXPECT_EQ(frames(ReadFile(work_ + "/sparse.gif")), 3) << "ticks 1, 4 and 7";
+    // The same seed makes the same film.
+    ASSERT_EQ(Run({"animate", "--seed", "5", "--ticks", "7", "--out", "again.gif"}).status, 0);
+    EXPECT_EQ(ReadFile(work_ + "/again.gif"), film);
 }
 
 TEST_F(RenderTool, GalleryIsOnePngSheetOfAllPatterns) {
@@ -250,6 +294,16 @@ TEST_F(RenderTool, BadInputIsOneLineExitTwoAndNoFile) {
         {{"gallery", "extra", "--out", "g.png"}, "extra"},
         {{"time", "--repeat", "0"}, "--repeat"},
         {{"time", "--fast"}, "--fast"},
+        {{"pattern", "3", "--out", "a.png", "--seed", "-1"}, "--seed"},
+        {{"pattern", "3", "--out", "a.png", "--seed", "4294967296"}, "--seed"},
+        {{"pattern", "3", "--out", "a.png", "--tick", "x"}, "--tick"},
+        {{"animate", "--out", "a.gif"}, "--ticks"},
+        {{"animate", "--ticks", "0", "--out", "a.gif"}, "--ticks"},
+        {{"animate", "--ticks", "5"}, "--out"},
+        {{"animate", "--ticks", "5", "--out", "a.png"}, "a.png"},
+        {{"animate", "--ticks", "5", "--every", "0", "--out", "a.gif"}, "--every"},
+        {{"animate", "--ticks", "5", "--seed", "seed", "--out", "a.gif"}, "--seed"},
+        {{"animate", "--ticks", "5", "--out", "missing/a.gif"}, "missing/a.gif"},
     };
     for (const BadCase& c : cases) {
         const RunResult r = Run(c.args);
