@@ -1,0 +1,89 @@
+# Sourced by the Wine tests: one virtual screen and one wineserver per test,
+# both stopped when the test ends, whatever happens.
+#
+# Needs: GLIMMORA_WINEPREFIX (made by prepare_prefix.sh), GLIMMORA_SHOTS (a
+# folder for screenshots).
+
+export WINEPREFIX="$GLIMMORA_WINEPREFIX"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+
+session_dir="$(mktemp -d)"
+xvfb_pid=""
+
+end_session() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    if [[ -n "$xvfb_pid" ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$session_dir"
+}
+trap end_session EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A 640 x 480 x 24 screen: there Wine's 640 x 480 x 8 display mode succeeds.
+start_screen() {
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$session_dir/display" \
+        >"$session_dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$session_dir/display" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$session_dir/display" ]] || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
+    export DISPLAY=":$(tr -d '[:space:]' <"$session_dir/display")"
+}
+
+# screenshot NAME: saves the screen as $GLIMMORA_SHOTS/NAME.png, prints the path.
+screenshot() {
+    local file="$GLIMMORA_SHOTS/$1.png"
+    xwd -root -silent | convert xwd:- "png:$file"
+    echo "$file"
+}
+
+colour_count() { convert "$1" -format %k info:; }
+
+# Top-level windows with this exact title.
+window_count() { xwininfo -root -tree | grep -c "^ *0x[0-9a-f]* \"$1\":" || true; }
+
+# wait_for_window TITLE SECONDS: the X window id, or nothing.
+wait_for_window() {
+    local id=""
+    for _ in $(seq $(($2 * 10))); do
+        id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)"
+        [[ -n "$id" ]] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+# Without a window manager Wine only gets keys for a window that has the focus.
+press_key() {
+    xdotool windowfocus "$1" 2>/dev/null || true
+    sleep 0.2
+    xdotool key "$2"
+}
+
+# exited PID: true when that child process has ended.
+exited() { ! kill -0 "$1" 2>/dev/null; }
+
+# wait_exit PID SECONDS: sets exit_status to the exit status of that child of
+# this shell, or to "running" when it is still running.
+wait_exit() {
+    exit_status=running
+    for _ in $(seq $(($2 * 10))); do
+        if exited "$1"; then
+            exit_status=0
+            wait "$1" || exit_status=$?
+            return
+        fi
+        sleep 0.1
+    done
+}

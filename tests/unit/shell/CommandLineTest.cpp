@@ -1,0 +1,132 @@
+// The command line: the program's name is skipped, the first significant
+// character decides, and the preview's parent is read in decimal.
+#include <string>
+#include <vector>
+
+#include "tests/unit/shell/ShellFixture.h"
+
+namespace {
+
+class CommandLine : public ShellTest {};
+
+TEST_F(CommandLine, TheProgramsNameIsSkipped) {
+    struct Case {
+        const char* commandLine;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"\"C:\\Program Files\\Glimmora.scr\" /s", "/s"},
+        {"\"C:\\Program Files\\Glimmora.scr\"/s", "/s"},
+        {"\"C:\\Program Files\\Glimmora.scr\"", ""},
+        {"\"unterminated /s", ""},
+        {"\"\"  /p 1234", "/p 1234"},
+        {"C:\\SAVERS\\GLIMMORA.SCR /p 1234", "/p 1234"},
+        {"glimmora.scr", ""},
+        {"glimmora.scr \t \x01/c", "/c"},
+        {"\xC9t\xE9.scr /s", "/s"},               // bytes above 0x7F belong to the name
+        {" glimmora.scr /s", "glimmora.scr /s"},  // a leading blank keeps the first word
+        {"\tglimmora.scr", "glimmora.scr"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.commandLine;
+        EXPECT_STREQ(SkipProgramName(&line[0]), c.tail) << "command line: " << c.commandLine;
+    }
+}
+
+TEST_F(CommandLine, TheConfigurationLetterShowsTheAboutBox) {
+    for (const char* tail : {"", "c", "C", "/c", "-C", "  /c", "/c:1234", "c anything", "/-c"}) {
+        SetUp();
+        std::string text = tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), 1) << tail;
+        ASSERT_EQ(hl::MessageBoxes().size(), 1u) << tail;
+        const hl::MessageBoxRecord& box = hl::MessageBoxes()[0];
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.caption, "Glimmora 2");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(box.text, AboutText);
+        EXPECT_EQ(Count("CreateWindowExA"), 0);
+    }
+}
+
+TEST_F(CommandLine, TheAboutTextIsFourLinesSeparatedByCarriageReturns) {
+    const std::string text = AboutText;
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\r') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Glimmora 2 beta 1");
+    EXPECT_FALSE(lines[1].empty());
+    EXPECT_TRUE(lines[2].empty());
+    EXPECT_FALSE(lines[3].empty());
+}
+
+TEST_F(CommandLine, OtherCharactersAndBadHandlesAreRefused) {
+    for (const char* tail : {"/a", "/x", "x", "?", "\x80", "\xFF", "+s", "/p 0", "/p", "/p x",
+                             "/p -5", "/P", "/p 999", "\t/s"}) {
+        SetUp();
+        std::string text = tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), -1) << tail;
+        EXPECT_TRUE(hl::MessageBoxes().empty()) << tail;
+        EXPECT_EQ(Count("CreateWindowExA"), 0) << tail;
+        EXPECT_EQ(Count("RegisterClassA"), 0) << tail;
+    }
+}
+
+TEST_F(CommandLine, TheSaverLetterRunsFullScreen) {
+    for (const char* tail : {"/s", "-s", "s", "/S", "//s", " - /s", "/s /p 1234"}) {
+        SetUp();
+        hl::ScheduleInput(9000, hl::KeyPress(' '));
+        std::string text = tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), 0) << tail;
+        ASSERT_EQ(Count("CreateWindowExA"), 1) << tail;
+        EXPECT_EQ(hl::CallsNamed("CreateWindowExA")[0].args[2], "\"Screen Saver\"");
+        EXPECT_EQ(childPreview, 0);
+        EXPECT_EQ(appInstance, GetModuleHandleA(nullptr));
+    }
+}
+
+TEST_F(CommandLine, ThePreviewLetterRunsInTheGivenWindow) {
+    for (const char* tail :
+         {"/p 1234", "/P1234", "p    1234", "/p 00001234", "/p 4294968530", "/p 1234x"}) {
+        SetUp();
+        HWND parent = hl::AddForeignWindow(1234, 152, 112);
+        hl::ScheduleInput(500, hl::CloseRequest());
+        std::string text = tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), 0) << tail;
+        ASSERT_EQ(Count("CreateWindowExA"), 1) << tail;
+        EXPECT_EQ(hl::CallsNamed("CreateWindowExA")[0].args[8], Hex(parent)) << tail;
+        EXPECT_EQ(childPreview, 1);
+    }
+}
+
+TEST_F(CommandLine, DecimalValuesWrapModulo2To32) {
+    struct Case {
+        const char* text;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"0", 0u},
+        {"1234", 1234u},
+        {"00042", 42u},
+        {"4294967295", 4294967295u},
+        {"4294967296", 0u},
+        {"4294968530", 1234u},
+        {"98765432109876543210", 3844505322u},  // every digit takes part
+        {"12ab", 12u},
+        {"7 8", 7u},
+        {"-5", 0u},
+        {"+5", 0u},
+        {" 5", 0u},
+        {"", 0u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
+}
+
+}  // namespace
