@@ -1,0 +1,17 @@
+// X key symbols as the virtual-key codes the program's window messages carry.
+#pragma once
+
+// Before any X header: X names event types with macros (Expose, KeyPress).
+#include "platform/core/Backend.h"
+
+#include <X11/X.h>
+
+namespace glimmora::x11 {
+
+// The virtual-key code of a key symbol; 0 for a key without one.
+unsigned VirtualKeyOf(KeySym symbol);
+
+// Whether a press is a "system" key press: Alt held, Alt itself, or F10.
+bool IsSystemKey(KeySym symbol, unsigned modifierState);
+
+}  // namespace glimmora::x11
