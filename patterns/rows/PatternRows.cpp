@@ -36,7 +36,8 @@ bool RowCodeCovers(const FieldGeometry& g, int pattern, int y, int x0, int x1) {
 }
 
 void PixelByPixel(int pattern, int y, int x0, int x1, unsigned char* out) {
-    for (int x = x0; x < x1; ++x) out[x - x0] = static_cast<unsigned char>(EvaluatePattern(pattern, y, x));
+    for (int x = x0; x < x1; ++x)
+        out[x - x0] = static_cast<unsigned char>(EvaluatePattern(pattern, y, x));
 }
 
 void RowOn(RowPath path, RowTables& t, int pattern, int y, int x0, int x1, unsigned char* out) {
@@ -61,25 +62,25 @@ RowTables theRowTables;
 
 bool RowPathAvailable(RowPath path) {
     switch (path) {
-    case RowPath::Best:
-    case RowPath::Portable:
-        return true;
-    case RowPath::Sse2:
-        return RowsBaseIsVector();
-    case RowPath::Avx2:
-        return ProcessorHasAvx2();
+        case RowPath::Best:
+        case RowPath::Portable:
+            return true;
+        case RowPath::Sse2:
+            return RowsBaseIsVector();
+        case RowPath::Avx2:
+            return ProcessorHasAvx2();
     }
     return false;
 }
 
 const char* BestRowPathName() {
     switch (Resolve(RowPath::Best)) {
-    case RowPath::Avx2:
-        return "avx2";
-    case RowPath::Sse2:
-        return "sse2";
-    default:
-        return "portable";
+        case RowPath::Avx2:
+            return "avx2";
+        case RowPath::Sse2:
+            return "sse2";
+        default:
+            return "portable";
     }
 }
 
@@ -91,13 +92,16 @@ void EvaluatePatternRow(int pattern, int y, int x0, int x1, unsigned char* out) 
 PatternRowEvaluator::PatternRowEvaluator(RowPath path)
     : path_(Resolve(path)), tables_(new RowTables()) {}
 
-PatternRowEvaluator::~PatternRowEvaluator() { delete tables_; }
+PatternRowEvaluator::~PatternRowEvaluator() {
+    delete tables_;
+}
 
 void PatternRowEvaluator::Row(int pattern, int y, int x0, int x1, unsigned char* out) {
     RowOn(path_, *tables_, pattern, y, x0, x1, out);
 }
 
-void PatternRowEvaluator::Values(int pattern, int y, int x0, int x1, double* out, bool exactScalar) {
+void PatternRowEvaluator::Values(int pattern, int y, int x0, int x1, double* out,
+                                 bool exactScalar) {
     const FieldGeometry& g = CurrentFieldGeometry();
     if (!RowCodeCovers(g, pattern, y, x0, x1)) return;
 #if GLIMMORA_ROWS_HAVE_AVX2
@@ -110,4 +114,6 @@ void PatternRowEvaluator::Values(int pattern, int y, int x0, int x1, double* out
                                exactScalar || path_ == RowPath::Portable);
 }
 
-std::size_t PatternRowEvaluator::Rechecked() const { return tables_->rechecked; }
+std::size_t PatternRowEvaluator::Rechecked() const {
+    return tables_->rechecked;
+}

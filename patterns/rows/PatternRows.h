@@ -39,7 +39,7 @@ struct RowTables;
 // An evaluator with tables of its own, for use on any one thread. The tables
 // (about 130 KB) are allocated once by the constructor.
 class PatternRowEvaluator {
-public:
+  public:
     explicit PatternRowEvaluator(RowPath path = RowPath::Best);
     ~PatternRowEvaluator();
     PatternRowEvaluator(const PatternRowEvaluator&) = delete;
@@ -60,7 +60,7 @@ public:
     // Pixels evaluated again with the scalar functions since construction.
     std::size_t Rechecked() const;
 
-private:
+  private:
     RowPath path_;
     RowTables* tables_;
 };

@@ -21,10 +21,18 @@ typedef double Vd __attribute__((vector_size(32)));
 using Vm = decltype(Vd{} < Vd{});
 constexpr int kLanes = 4;
 
-inline Vd VSqrt(Vd x) { return (Vd)_mm256_sqrt_pd((__m256d)x); }
-inline int LaneBits(Vm m) { return _mm256_movemask_pd((__m256d)m); }
-inline Vd LoadU(const double* p) { return (Vd)_mm256_loadu_pd(p); }
-inline Vd TruncOf(Vd w) { return (Vd)_mm256_cvtepi32_pd(_mm256_cvttpd_epi32((__m256d)w)); }
+inline Vd VSqrt(Vd x) {
+    return (Vd)_mm256_sqrt_pd((__m256d)x);
+}
+inline int LaneBits(Vm m) {
+    return _mm256_movemask_pd((__m256d)m);
+}
+inline Vd LoadU(const double* p) {
+    return (Vd)_mm256_loadu_pd(p);
+}
+inline Vd TruncOf(Vd w) {
+    return (Vd)_mm256_cvtepi32_pd(_mm256_cvttpd_epi32((__m256d)w));
+}
 inline void StoreIndexBytes(Vd index, unsigned char* out) {
     const __m128i i = _mm256_cvttpd_epi32((__m256d)index);  // four 32-bit integers
     const __m128i lowBytes = _mm_shuffle_epi8(

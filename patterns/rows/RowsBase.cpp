@@ -21,10 +21,18 @@ typedef double Vd __attribute__((vector_size(16)));
 using Vm = decltype(Vd{} < Vd{});
 constexpr int kLanes = 2;
 
-inline Vd VSqrt(Vd x) { return (Vd)_mm_sqrt_pd((__m128d)x); }
-inline int LaneBits(Vm m) { return _mm_movemask_pd((__m128d)m); }
-inline Vd LoadU(const double* p) { return (Vd)_mm_loadu_pd(p); }
-inline Vd TruncOf(Vd w) { return (Vd)_mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d)w)); }
+inline Vd VSqrt(Vd x) {
+    return (Vd)_mm_sqrt_pd((__m128d)x);
+}
+inline int LaneBits(Vm m) {
+    return _mm_movemask_pd((__m128d)m);
+}
+inline Vd LoadU(const double* p) {
+    return (Vd)_mm_loadu_pd(p);
+}
+inline Vd TruncOf(Vd w) {
+    return (Vd)_mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d)w));
+}
 inline void StoreIndexBytes(Vd index, unsigned char* out) {
     __m128i i = _mm_cvttpd_epi32((__m128d)index);  // two 32-bit integers
     i = _mm_and_si128(i, _mm_set1_epi32(0xff));
@@ -45,4 +53,6 @@ inline void StoreIndexBytes(Vd index, unsigned char* out) {
 
 }  // namespace glimmora_rows_base
 
-bool RowsBaseIsVector() { return GLIMMORA_ROWS_VECTOR != 0; }
+bool RowsBaseIsVector() {
+    return GLIMMORA_ROWS_VECTOR != 0;
+}

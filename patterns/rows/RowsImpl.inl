@@ -27,7 +27,9 @@
 
 // --- Terms of the column or the row alone, scalar, as in the formulas ----
 
-inline double ScalarWave(double t) { return (std::sin(t * Rad) + 1) * 506; }
+inline double ScalarWave(double t) {
+    return (std::sin(t * Rad) + 1) * 506;
+}
 
 // Angle's arguments: x - CentreX + 0.05 and y - CentreY + 0.05.
 inline double AngleDx(const FieldGeometry& g, int x) {
@@ -134,14 +136,14 @@ enum class Reduction {
 
 constexpr int kRowTerms = 4;
 
-#define GLIMMORA_ROW_PATTERN(n, reduction, perPixelFunctions)      \
-    struct Row##n {                                                \
-        static constexpr Reduction kReduction = Reduction::reduction; \
-        static constexpr bool kRecheck = perPixelFunctions;        \
+#define GLIMMORA_ROW_PATTERN(n, reduction, perPixelFunctions)          \
+    struct Row##n {                                                    \
+        static constexpr Reduction kReduction = Reduction::reduction;  \
+        static constexpr bool kRecheck = perPixelFunctions;            \
         static void Columns(const FieldGeometry& g, int x, double* c); \
         static void Rows(const FieldGeometry& g, int y, double* r);    \
-        template <class M, class V>                                \
-        static V Value(const V* c, const double* r);               \
+        template <class M, class V>                                    \
+        static V Value(const V* c, const double* r);                   \
     };
 
 // (Grid(400, 5, 4) + Radius(84, 120)) / 16
@@ -207,8 +209,12 @@ V Row3::Value(const V* c, const double* r) {
 
 // Wave(40 * y / UnitY + 64 * x / UnitX) / 4
 GLIMMORA_ROW_PATTERN(4, Direct, true)
-void Row4::Columns(const FieldGeometry& g, int x, double* c) { c[0] = QuotX(g, x, 64); }
-void Row4::Rows(const FieldGeometry& g, int y, double* r) { r[0] = QuotY(g, y, 40); }
+void Row4::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = QuotX(g, x, 64);
+}
+void Row4::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = QuotY(g, y, 40);
+}
 template <class M, class V>
 V Row4::Value(const V* c, const double* r) {
     return Wave<M>(r[0] + c[0]) / 4.0;
@@ -231,8 +237,12 @@ V Row5::Value(const V* c, const double* r) {
 
 // Radius(2.8, 4)
 GLIMMORA_ROW_PATTERN(6, Wrap, false)
-void Row6::Columns(const FieldGeometry& g, int x, double* c) { c[0] = RadiusX(g, x, 2.8); }
-void Row6::Rows(const FieldGeometry& g, int y, double* r) { r[0] = RadiusY(g, y, 4); }
+void Row6::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = RadiusX(g, x, 2.8);
+}
+void Row6::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = RadiusY(g, y, 4);
+}
 template <class M, class V>
 V Row6::Value(const V* c, const double* r) {
     return M::Sqrt(c[0] + r[0]);
@@ -240,8 +250,12 @@ V Row6::Value(const V* c, const double* r) {
 
 // Wave(Radius(21, 30)) / 4
 GLIMMORA_ROW_PATTERN(7, Direct, true)
-void Row7::Columns(const FieldGeometry& g, int x, double* c) { c[0] = RadiusX(g, x, 21); }
-void Row7::Rows(const FieldGeometry& g, int y, double* r) { r[0] = RadiusY(g, y, 30); }
+void Row7::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = RadiusX(g, x, 21);
+}
+void Row7::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = RadiusY(g, y, 30);
+}
 template <class M, class V>
 V Row7::Value(const V* c, const double* r) {
     return Wave<M>(M::Sqrt(c[0] + r[0])) / 4.0;
@@ -250,7 +264,9 @@ V Row7::Value(const V* c, const double* r) {
 // (Wave(B8) + Wave(Bowl(3))) / 8; B8 is Bowl(3) with the row moved up by
 // CentreY div 5: 3*Qy8*Qy8 / (12*UnitYSq), Qy8 = (y - CentreY + CentreY div 5) * 4.
 GLIMMORA_ROW_PATTERN(8, Direct, true)
-void Row8::Columns(const FieldGeometry& g, int x, double* c) { c[0] = BowlX(g, x, 3); }
+void Row8::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = BowlX(g, x, 3);
+}
 void Row8::Rows(const FieldGeometry& g, int y, double* r) {
     const int qy8 = (y - g.CentreY + g.CentreY / 5) * 4;
     r[0] = static_cast<double>(3 * qy8 * qy8) / static_cast<double>(12 * g.UnitYSq);
@@ -309,8 +325,12 @@ V Row11::Value(const V* c, const double* r) {
 
 // Angle / 4
 GLIMMORA_ROW_PATTERN(12, Direct, true)
-void Row12::Columns(const FieldGeometry& g, int x, double* c) { c[0] = AngleDx(g, x); }
-void Row12::Rows(const FieldGeometry& g, int y, double* r) { r[0] = AngleDy(g, y); }
+void Row12::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = AngleDx(g, x);
+}
+void Row12::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = AngleDy(g, y);
+}
 template <class M, class V>
 V Row12::Value(const V* c, const double* r) {
     return AngleOf<M>(r[0], c[0]) / 4.0;
@@ -318,8 +338,12 @@ V Row12::Value(const V* c, const double* r) {
 
 // Grid(136) / 8
 GLIMMORA_ROW_PATTERN(13, Direct, false)
-void Row13::Columns(const FieldGeometry& g, int x, double* c) { c[0] = WaveX(g, x, 136); }
-void Row13::Rows(const FieldGeometry& g, int y, double* r) { r[0] = WaveY(g, y, 136); }
+void Row13::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = WaveX(g, x, 136);
+}
+void Row13::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = WaveY(g, y, 136);
+}
 template <class M, class V>
 V Row13::Value(const V* c, const double* r) {
     return (c[0] + r[0]) / 8.0;
@@ -403,8 +427,12 @@ V Row18::Value(const V* c, const double* r) {
 
 // Bowl(1)
 GLIMMORA_ROW_PATTERN(19, Wrap, false)
-void Row19::Columns(const FieldGeometry& g, int x, double* c) { c[0] = BowlX(g, x, 1); }
-void Row19::Rows(const FieldGeometry& g, int y, double* r) { r[0] = BowlY(g, y, 1); }
+void Row19::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = BowlX(g, x, 1);
+}
+void Row19::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = BowlY(g, y, 1);
+}
 template <class M, class V>
 V Row19::Value(const V* c, const double* r) {
     return c[0] + r[0];
@@ -412,8 +440,12 @@ V Row19::Value(const V* c, const double* r) {
 
 // Wave(Angle * (900/127)), reduced as 1 + (trunc(v) div 4)
 GLIMMORA_ROW_PATTERN(20, Quarter, true)
-void Row20::Columns(const FieldGeometry& g, int x, double* c) { c[0] = AngleDx(g, x); }
-void Row20::Rows(const FieldGeometry& g, int y, double* r) { r[0] = AngleDy(g, y); }
+void Row20::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = AngleDx(g, x);
+}
+void Row20::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = AngleDy(g, y);
+}
 template <class M, class V>
 V Row20::Value(const V* c, const double* r) {
     return Wave<M>(AngleOf<M>(r[0], c[0]) * K900_127);
@@ -451,8 +483,12 @@ V Row22::Value(const V* c, const double* r) {
 
 // Patterns 23..45 mostly need Angle and one or two radii; these fill the
 // common layout c[0]/r[0] = Angle's arguments.
-inline void AngleColumn(const FieldGeometry& g, int x, double* c) { c[0] = AngleDx(g, x); }
-inline void AngleRow(const FieldGeometry& g, int y, double* r) { r[0] = AngleDy(g, y); }
+inline void AngleColumn(const FieldGeometry& g, int x, double* c) {
+    c[0] = AngleDx(g, x);
+}
+inline void AngleRow(const FieldGeometry& g, int y, double* r) {
+    r[0] = AngleDy(g, y);
+}
 
 // (Radius(17.5, 25) + Spokes(900/127) / 8) / 4
 GLIMMORA_ROW_PATTERN(23, Wrap, true)
@@ -581,8 +617,12 @@ V Row30::Value(const V* c, const double* r) {
 
 // Diamond(1)
 GLIMMORA_ROW_PATTERN(31, Wrap, false)
-void Row31::Columns(const FieldGeometry& g, int x, double* c) { c[0] = DiamondX(g, x, 1); }
-void Row31::Rows(const FieldGeometry& g, int y, double* r) { r[0] = DiamondY(g, y, 1); }
+void Row31::Columns(const FieldGeometry& g, int x, double* c) {
+    c[0] = DiamondX(g, x, 1);
+}
+void Row31::Rows(const FieldGeometry& g, int y, double* r) {
+    r[0] = DiamondY(g, y, 1);
+}
 template <class M, class V>
 V Row31::Value(const V* c, const double* r) {
     return c[0] + r[0];
@@ -791,8 +831,12 @@ V Row43::Value(const V* c, const double* r) {
 
 // Angle / 2
 GLIMMORA_ROW_PATTERN(44, Wrap, true)
-void Row44::Columns(const FieldGeometry& g, int x, double* c) { AngleColumn(g, x, c); }
-void Row44::Rows(const FieldGeometry& g, int y, double* r) { AngleRow(g, y, r); }
+void Row44::Columns(const FieldGeometry& g, int x, double* c) {
+    AngleColumn(g, x, c);
+}
+void Row44::Rows(const FieldGeometry& g, int y, double* r) {
+    AngleRow(g, y, r);
+}
 template <class M, class V>
 V Row44::Value(const V* c, const double* r) {
     return AngleOf<M>(r[0], c[0]) / 2.0;
@@ -800,8 +844,12 @@ V Row44::Value(const V* c, const double* r) {
 
 // Angle
 GLIMMORA_ROW_PATTERN(45, Wrap, true)
-void Row45::Columns(const FieldGeometry& g, int x, double* c) { AngleColumn(g, x, c); }
-void Row45::Rows(const FieldGeometry& g, int y, double* r) { AngleRow(g, y, r); }
+void Row45::Columns(const FieldGeometry& g, int x, double* c) {
+    AngleColumn(g, x, c);
+}
+void Row45::Rows(const FieldGeometry& g, int y, double* r) {
+    AngleRow(g, y, r);
+}
 template <class M, class V>
 V Row45::Value(const V* c, const double* r) {
     return AngleOf<M>(r[0], c[0]);
@@ -855,7 +903,7 @@ inline double ScalarCut(const RowTables& t, const double* r, int x) {
 constexpr double kRecheckMargin = 0x1p-30;
 
 inline Vm NearInteger(Vd w) {
-    const double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+    const double kShifter = 6755399441055744.0;    // 1.5 * 2^52
     const Vd nearest = (w + kShifter) - kShifter;  // |w| < 2^51
     return AbsOf(w - nearest) < Splat(kRecheckMargin);
 }

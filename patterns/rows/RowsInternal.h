@@ -26,14 +26,14 @@ struct RowTables {
 // kRowMaxColumns. scalarOnly: the row code with the scalar library
 // functions throughout. SinArray and Atan2Array: the vector kernels (the
 // scalar ones where the unit has no vector code), for tests and timings.
-#define GLIMMORA_ROWS_DECLARE(ns)                                                        \
-    namespace ns {                                                                       \
-    void Row(RowTables& t, const FieldGeometry& g, int pattern, int y, int x0, int x1,   \
-             unsigned char* out, bool scalarOnly);                                       \
+#define GLIMMORA_ROWS_DECLARE(ns)                                                         \
+    namespace ns {                                                                        \
+    void Row(RowTables& t, const FieldGeometry& g, int pattern, int y, int x0, int x1,    \
+             unsigned char* out, bool scalarOnly);                                        \
     void Values(RowTables& t, const FieldGeometry& g, int pattern, int y, int x0, int x1, \
-                double* out, bool exactScalar);                                          \
-    void SinArray(const double* in, double* out, int n);                                 \
-    void Atan2Array(const double* ys, const double* xs, double* out, int n);             \
+                double* out, bool exactScalar);                                           \
+    void SinArray(const double* in, double* out, int n);                                  \
+    void Atan2Array(const double* ys, const double* xs, double* out, int n);              \
     }
 
 GLIMMORA_ROWS_DECLARE(glimmora_rows_base)

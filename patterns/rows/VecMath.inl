@@ -22,15 +22,25 @@
 //             the larger magnitude lies in 2^-1000 .. 2^1000 (the rest goes to
 //             the scalar atan2).
 
-inline Vd Splat(double d) { return Vd{} + d; }
+inline Vd Splat(double d) {
+    return Vd{} + d;
+}
 
-inline Vd Select(Vm mask, Vd yes, Vd no) { return (Vd)(((Vm)yes & mask) | ((Vm)no & ~mask)); }
+inline Vd Select(Vm mask, Vd yes, Vd no) {
+    return (Vd)(((Vm)yes & mask) | ((Vm)no & ~mask));
+}
 
-inline Vd AbsOf(Vd x) { return (Vd)((Vm)x & 0x7fffffffffffffffLL); }
+inline Vd AbsOf(Vd x) {
+    return (Vd)((Vm)x & 0x7fffffffffffffffLL);
+}
 
-inline Vm SignBitOf(Vd x) { return (Vm)x & (long long)0x8000000000000000ULL; }
+inline Vm SignBitOf(Vd x) {
+    return (Vm)x & (long long)0x8000000000000000ULL;
+}
 
-inline Vd FlipSign(Vd x, Vm signBits) { return (Vd)((Vm)x ^ signBits); }
+inline Vd FlipSign(Vd x, Vm signBits) {
+    return (Vd)((Vm)x ^ signBits);
+}
 
 // The rounding error of s = a - b: a - b == s + TwoDiffError(a, b, s)
 // exactly, whatever the magnitudes (Knuth's two-sum).
@@ -136,8 +146,9 @@ inline Vd Atan2Core(Vd y, Vd x) {
     const Vd z2 = z * z;
     const Vd z4 = z2 * z2;
     const Vd z8 = z4 * z4;
-    const Vd rz = (((R0 + R1 * z) + (R2 + R3 * z) * z2) + ((R4 + R5 * z) + (R6 + R7 * z) * z2) * z4) +
-                  ((R8 + R9 * z) + R10 * z2) * z8;
+    const Vd rz =
+        (((R0 + R1 * z) + (R2 + R3 * z) * z2) + ((R4 + R5 * z) + (R6 + R7 * z) * z2) * z4) +
+        ((R8 + R9 * z) + R10 * z2) * z8;
     // atan(n/d) = baseHi + tail
     const Vd baseHi = (Vd)((Vm)Splat(kPio4Hi) & aboutOne);
     const Vd baseLo = (Vd)((Vm)Splat(kPio4Lo) & aboutOne);
@@ -146,10 +157,10 @@ inline Vd Atan2Core(Vd y, Vd x) {
     // result = offset +- (baseHi + tail): offset 0, pi/2 or pi; minus when
     // exactly one of "swap" and "x < 0" holds.
     const Vm negX = SignBitOf(x) != 0;
-    const Vd offHi = Select(negX, Select(swap, Splat(kPio2Hi), Splat(kPiHi)),
-                            (Vd)((Vm)Splat(kPio2Hi) & swap));
-    const Vd offLo = Select(negX, Select(swap, Splat(kPio2Lo), Splat(kPiLo)),
-                            (Vd)((Vm)Splat(kPio2Lo) & swap));
+    const Vd offHi =
+        Select(negX, Select(swap, Splat(kPio2Hi), Splat(kPiHi)), (Vd)((Vm)Splat(kPio2Hi) & swap));
+    const Vd offLo =
+        Select(negX, Select(swap, Splat(kPio2Lo), Splat(kPiLo)), (Vd)((Vm)Splat(kPio2Lo) & swap));
     const Vm minus = (swap ^ negX) & (long long)0x8000000000000000ULL;
     const Vd sHi = FlipSign(baseHi, minus);
     const Vd head = offHi + sHi;

@@ -1,6 +1,10 @@
 // glimmora-render time [--repeat N]: renders every pattern's whole field on
-// this one thread, N times (default 3), and reports the fastest run of each
-// in nanoseconds per pixel, then the mean over the 46 patterns.
+// this one thread with the row evaluator the saver uses, and alternately with
+// it pixel by pixel through EvaluatePattern (the plain evaluation, for
+// comparison in the same run), N times each (default 3). Reports the fastest
+// row-evaluator run of each pattern in nanoseconds per pixel and the mean over
+// the 46 patterns, then the mean of the plain evaluation and the ratio of
+// the two means.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +14,19 @@
 #include "tools/glimmora-render/Field.h"
 
 #include "patterns/Patterns.h"
+#include "patterns/rows/PatternRows.h"
+
+namespace {
+
+// The whole field a row at a time, as the saver's renderer does it.
+void RenderPatternFieldByRowsInto(int pattern, IndexField& field) {
+    for (int y = 0; y < field.height; ++y) {
+        EvaluatePatternRow(pattern, y, 0, field.width,
+                           &field.index[static_cast<size_t>(y) * field.width]);
+    }
+}
+
+}  // namespace
 
 int RunTimeCommand(const CommandArgs& args) {
     ParsedArguments parsed;
@@ -31,19 +48,29 @@ int RunTimeCommand(const CommandArgs& args) {
     const double pixels = static_cast<double>(field.width) * field.height;
     volatile unsigned sink = 0;  // keeps the rendering observable to the optimiser
     double total = 0;
+    double plainTotal = 0;
     for (int p = 0; p < PatternCount; ++p) {
         double best = 1e300;
+        double plainBest = 1e300;
         for (int r = 0; r < repeat; ++r) {
             const Clock::time_point start = Clock::now();
-            RenderPatternFieldInto(p, field);
-            const std::chrono::duration<double, std::nano> spent = Clock::now() - start;
-            best = std::min(best, spent.count());
+            RenderPatternFieldByRowsInto(p, field);
+            const Clock::time_point middle = Clock::now();
             sink = sink + field.index[field.index.size() / 2];
+            RenderPatternFieldInto(p, field);
+            const Clock::time_point end = Clock::now();
+            sink = sink + field.index[field.index.size() / 2];
+            best = std::min(best, std::chrono::duration<double, std::nano>(middle - start).count());
+            plainBest =
+                std::min(plainBest, std::chrono::duration<double, std::nano>(end - middle).count());
         }
         const double perPixel = best / pixels;
         total += perPixel;
+        plainTotal += plainBest / pixels;
         std::printf("pattern %d: %.2f ns/pixel\n", p, perPixel);
     }
     std::printf("mean: %.2f ns/pixel\n", total / PatternCount);
+    std::printf("plain mean: %.2f ns/pixel\n", plainTotal / PatternCount);
+    std::printf("ratio: %.3f\n", total / plainTotal);
     return kExitOk;
 }

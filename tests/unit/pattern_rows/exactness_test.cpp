@@ -33,21 +33,22 @@ const std::vector<unsigned char>& ReferenceField(int pattern) {
 
 const char* PathName(RowPath path) {
     switch (path) {
-    case RowPath::Portable:
-        return "Portable";
-    case RowPath::Sse2:
-        return "Sse2";
-    case RowPath::Avx2:
-        return "Avx2";
-    default:
-        return "Best";
+        case RowPath::Portable:
+            return "Portable";
+        case RowPath::Sse2:
+            return "Sse2";
+        case RowPath::Avx2:
+            return "Avx2";
+        default:
+            return "Best";
     }
 }
 
 class WholeField : public ::testing::TestWithParam<RowPath> {
-protected:
+  protected:
     void SetUp() override {
-        if (!RowPathAvailable(GetParam())) GTEST_SKIP() << PathName(GetParam()) << " not available here";
+        if (!RowPathAvailable(GetParam()))
+            GTEST_SKIP() << PathName(GetParam()) << " not available here";
     }
 };
 
@@ -66,8 +67,8 @@ TEST_P(WholeField, EveryPixelOfEveryPatternIsTheReferenceIndex) {
             for (int x = 0; x < kWidth; ++x) {
                 const unsigned char want = reference[static_cast<size_t>(y) * kWidth + x];
                 if (row[x] != want && ++mismatches <= 3) {
-                    ADD_FAILURE() << "pattern " << pattern << " at (" << x << ", " << y << "): "
-                                  << int(row[x]) << ", reference " << int(want);
+                    ADD_FAILURE() << "pattern " << pattern << " at (" << x << ", " << y
+                                  << "): " << int(row[x]) << ", reference " << int(want);
                 }
             }
         }
@@ -107,14 +108,17 @@ TEST_P(WholeField, VectorValuesStayWithinLastBitsOfTheReference) {
         }
         EXPECT_LE(largest, 1e-10) << "pattern " << pattern;
         if (largest > 0 || straddling > 0) {
-            std::printf("pattern %d: vector values within %.3g of the reference, %d across an integer\n",
-                        pattern, largest, straddling);
+            std::printf(
+                "pattern %d: vector values within %.3g of the reference, %d across an integer\n",
+                pattern, largest, straddling);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WholeField,
                          ::testing::Values(RowPath::Portable, RowPath::Sse2, RowPath::Avx2),
-                         [](const ::testing::TestParamInfo<RowPath>& info) { return PathName(info.param); });
+                         [](const ::testing::TestParamInfo<RowPath>& info) {
+                             return PathName(info.param);
+                         });
 
 }  // namespace

@@ -107,7 +107,8 @@ std::vector<std::pair<double, double>> Atan2Arguments() {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-40, 40);
     for (int i = 0; i < 600000; ++i) {
-        yx.push_back({std::ldexp(unit(random), exponent(random)), std::ldexp(unit(random), exponent(random))});
+        yx.push_back({std::ldexp(unit(random), exponent(random)),
+                      std::ldexp(unit(random), exponent(random))});
     }
     // Along the axes and nearly so.
     for (double tiny = 1e-300; tiny < 1e300; tiny *= 1e10) {
@@ -158,7 +159,8 @@ TEST(VecMath, ArctangentWithinTwoUlpsOfExactAndThreeOfTheLibrary) {
         std::size_t worstAt = 0;
         std::uint64_t worstLibrary = 0;
         for (std::size_t i = 0; i < yx.size(); ++i) {
-            const long double exact = std::atan2(static_cast<long double>(ys[i]), static_cast<long double>(xs[i]));
+            const long double exact =
+                std::atan2(static_cast<long double>(ys[i]), static_cast<long double>(xs[i]));
             const double error = UlpError(got[i], exact);
             if (error > worst) {
                 worst = error;
@@ -166,9 +168,11 @@ TEST(VecMath, ArctangentWithinTwoUlpsOfExactAndThreeOfTheLibrary) {
             }
             worstLibrary = std::max(worstLibrary, UlpDistance(got[i], std::atan2(ys[i], xs[i])));
         }
-        std::printf("%s atan2: largest error %.3f ulp (at y %.17g, x %.17g); up to %llu ulp from the library\n",
-                    k.name.c_str(), worst, ys[worstAt], xs[worstAt],
-                    static_cast<unsigned long long>(worstLibrary));
+        std::printf(
+            "%s atan2: largest error %.3f ulp (at y %.17g, x %.17g); up to %llu ulp from the "
+            "library\n",
+            k.name.c_str(), worst, ys[worstAt], xs[worstAt],
+            static_cast<unsigned long long>(worstLibrary));
         EXPECT_LE(worst, 2.0) << k.name;
         EXPECT_LE(worstLibrary, 3u) << k.name;
     }
@@ -179,11 +183,12 @@ TEST(VecMath, ArctangentWithinTwoUlpsOfExactAndThreeOfTheLibrary) {
 TEST(VecMath, SpecialArgumentsMatchTheLibrary) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<double> sinCases = {0.0, -0.0, 1048576.0, 1048576.5, -3e6, 1e22, 1e300, inf, -inf, nan};
+    const std::vector<double> sinCases = {0.0,  -0.0,  1048576.0, 1048576.5, -3e6,
+                                          1e22, 1e300, inf,       -inf,      nan};
     const std::vector<std::pair<double, double>> atanCases = {
-        {0.0, 1.0},  {-0.0, 1.0},  {0.0, -1.0}, {-0.0, -1.0}, {1.0, 0.0},   {-1.0, 0.0},
-        {1.0, -0.0}, {0.0, 0.0},   {-0.0, -0.0}, {inf, 1.0},  {1.0, -inf},  {-inf, -inf},
-        {nan, 1.0},  {1.0, nan},   {1e-310, 1e-310}, {1e301, 2e301}, {-5e-324, -1.0}};
+        {0.0, 1.0},  {-0.0, 1.0}, {0.0, -1.0},      {-0.0, -1.0},   {1.0, 0.0},     {-1.0, 0.0},
+        {1.0, -0.0}, {0.0, 0.0},  {-0.0, -0.0},     {inf, 1.0},     {1.0, -inf},    {-inf, -inf},
+        {nan, 1.0},  {1.0, nan},  {1e-310, 1e-310}, {1e301, 2e301}, {-5e-324, -1.0}};
     for (const Kernels& k : VectorKernels()) {
         for (double x : sinCases) {
             double got = 0;
@@ -201,7 +206,8 @@ TEST(VecMath, SpecialArgumentsMatchTheLibrary) {
             k.atan2(&c.first, &c.second, &got, 1);
             const double want = std::atan2(c.first, c.second);
             if (std::isnan(want)) {
-                EXPECT_TRUE(std::isnan(got)) << k.name << " atan2(" << c.first << ", " << c.second << ")";
+                EXPECT_TRUE(std::isnan(got))
+                    << k.name << " atan2(" << c.first << ", " << c.second << ")";
             } else {
                 EXPECT_EQ(std::signbit(got), std::signbit(want))
                     << k.name << " atan2(" << c.first << ", " << c.second << ")";

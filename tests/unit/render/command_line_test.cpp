@@ -240,6 +240,12 @@ TEST_F(RenderTool, TimeReportsEveryPatternAndTheMean) {
     }
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_TRUE(std::regex_match(line, std::regex("mean: [0-9]+\\.[0-9]{2} ns/pixel"))) << line;
+    // The plain per-pixel evaluation, timed in the same run, and the ratio.
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex("plain mean: [0-9]+\\.[0-9]{2} ns/pixel")))
+        << line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex("ratio: [0-9]+\\.[0-9]{3}"))) << line;
     EXPECT_FALSE(std::getline(lines, line));
     EXPECT_TRUE(WorkEntries().empty());
 }
