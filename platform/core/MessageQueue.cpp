@@ -2,9 +2,10 @@
 // request, window timers and the paint requests, retrieved in that order.
 //
 // Timers are not queued: when nothing was posted and a timer is due,
-// GetMessageA makes its WM_TIMER then and schedules the next one a full
-// period later. So a timer never has two messages waiting, and ticks missed
-// while the program was busy are not made up.
+// GetMessageA makes its WM_TIMER then and schedules the next one a period
+// after the due time (or a full period from now, when that is past too). So
+// a timer never has two messages waiting, ticks keep their rhythm, and ticks
+// missed while the program was busy are not made up.
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -150,7 +151,11 @@ bool TakeMessage(MSG* msg, HWND window, UINT low, UINT high) {
     }
     if (next == nullptr) return false;
     *msg = MakeMessage(next->window, WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->procedure));
-    next->due = now + next->period;
+    // The next tick keeps the timer's rhythm (a tick taken late does not
+    // push the following ones back); when even that one is already missed,
+    // it is a full period from now.
+    DWORD following = next->due + next->period;
+    next->due = Reached(now, following) ? now + next->period : following;
     return true;
 }
 
