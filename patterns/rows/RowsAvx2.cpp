@@ -24,6 +24,12 @@ constexpr int kLanes = 4;
 inline Vd VSqrt(Vd x) {
     return (Vd)_mm256_sqrt_pd((__m256d)x);
 }
+inline Vd VMin(Vd a, Vd b) {
+    return (Vd)_mm256_min_pd((__m256d)a, (__m256d)b);
+}
+inline Vd VMax(Vd a, Vd b) {
+    return (Vd)_mm256_max_pd((__m256d)a, (__m256d)b);
+}
 inline int LaneBits(Vm m) {
     return _mm256_movemask_pd((__m256d)m);
 }

@@ -24,6 +24,12 @@ constexpr int kLanes = 2;
 inline Vd VSqrt(Vd x) {
     return (Vd)_mm_sqrt_pd((__m128d)x);
 }
+inline Vd VMin(Vd a, Vd b) {
+    return (Vd)_mm_min_pd((__m128d)a, (__m128d)b);
+}
+inline Vd VMax(Vd a, Vd b) {
+    return (Vd)_mm_max_pd((__m128d)a, (__m128d)b);
+}
 inline int LaneBits(Vm m) {
     return _mm_movemask_pd((__m128d)m);
 }

@@ -96,9 +96,15 @@ struct ScalarMath {
 };
 
 #if GLIMMORA_ROWS_VECTOR
+// The kernels without their checks for arguments out of range: the formulas'
+// arguments are finite and bounded at every geometry the row code takes
+// (width and height at least 40, so UnitX >= FieldW / 80): |Ex| <= 320,
+// |Ey| <= 200, Bowl(1) <= 44800, Spokes' argument <= 15200, pattern 4's and
+// 5's <= 8400, so every sine's argument stays below 200 radians, far inside
+// the kernel's 2^20; Angle's arguments are at least 0.05 and below 2^31.
 struct VectorMath {
-    static Vd Sin(Vd x) { return VecSin(x); }
-    static Vd Atan2(Vd y, Vd x) { return VecAtan2(y, x); }
+    static Vd Sin(Vd x) { return SinCore(x); }
+    static Vd Atan2(Vd y, Vd x) { return Atan2Core(y, x); }
     static Vd Sqrt(Vd x) { return VSqrt(x); }
     static Vd Broadcast(double d) { return Splat(d); }
 };

@@ -3,7 +3,8 @@
 // inside a namespace of their instruction set, after defining
 //   Vd        a GCC vector of kLanes doubles,
 //   Vm        the matching vector of 64-bit integers (lane masks),
-//   VSqrt     the lane-wise square root,
+//   VSqrt     the lane-wise square root, VMin and VMax the lane-wise minimum
+//             and maximum,
 //   LaneBits  one bit per lane of a mask (bit i set when lane i is all ones).
 // Each instruction set thus compiles its own private copy, and nothing built
 // for AVX2 can be picked by the linker for code that runs on older machines.
@@ -27,7 +28,7 @@ inline Vd Splat(double d) {
 }
 
 inline Vd Select(Vm mask, Vd yes, Vd no) {
-    return (Vd)(((Vm)yes & mask) | ((Vm)no & ~mask));
+    return mask ? yes : no;
 }
 
 inline Vd AbsOf(Vd x) {
@@ -42,13 +43,6 @@ inline Vd FlipSign(Vd x, Vm signBits) {
     return (Vd)((Vm)x ^ signBits);
 }
 
-// The rounding error of s = a - b: a - b == s + TwoDiffError(a, b, s)
-// exactly, whatever the magnitudes (Knuth's two-sum).
-inline Vd TwoDiffError(Vd a, Vd b, Vd s) {
-    const Vd bb = s - a;
-    return (a - (s - bb)) - (b + bb);
-}
-
 // sin(x) for lanes with |x| <= 2^20.
 //
 // The argument is reduced to r = x - k pi, |r| <= about pi/2, with pi split
@@ -59,7 +53,7 @@ inline Vd TwoDiffError(Vd a, Vd b, Vd s) {
 // of it) and evaluated in Estrin's scheme, and the sign flipped for odd k.
 // The largest error, 2.6 ulps, is met near r = +-pi/2, where the cubic part
 // is more than half of the result.
-inline Vd SinCore(Vd x) {
+__attribute__((always_inline)) inline Vd SinCore(Vd x) {
     const double kInvPi = 0.31830988618379067154;
     const double kPiPart1 = 3.14159265346825122833e+00;  // 0x400921FB54400000
     const double kPiPart2 = 1.21542010126079319532e-10;  // 0x3DE0B4611A600000
@@ -111,15 +105,15 @@ inline Vd VecSin(Vd x) {
 // directly, t = n / d, or about 1 as pi/4 + atan(t), t = (n - d) / (d + n),
 // whichever keeps |t| <= tan(pi/8): the numerator is exact, so t has only two
 // roundings. atan(t) = t + t^3 R(t^2), R of degree 10 fitted over that range
-// (within 1e-17). Then the quadrant, carried with the low parts of the
-// constants: pi/2 - z when |y| > |x|, pi - z when x < 0, pi/2 + z when both;
-// last the sign of y.
-inline Vd Atan2Core(Vd y, Vd x) {
+// (within 1e-17). Then the quadrant: pi/2 - z when |y| > |x|, pi - z when
+// x < 0, pi/2 + z when both; last the sign of y. The leading parts of the
+// constants combine exactly (0, pi/4, pi/2, 3pi/4 or pi), and their low parts
+// are carried with the small terms.
+__attribute__((always_inline)) inline Vd Atan2Core(Vd y, Vd x) {
     const double kTanPi8 = 0.41421356237309503;
     const double kPio2Hi = 1.57079632679489655800e+00;
-    const double kPio2Lo = 6.12323399573676603587e-17;
     const double kPiHi = 3.14159265358979311600e+00;
-    const double kPiLo = 1.22464679914735317720e-16;
+    const double kLoOverHi = 6.12323399573676603587e-17 / 1.57079632679489655800e+00;  // also pi's
     const double kPio4Hi = 7.85398163397448278999e-01;
     const double kPio4Lo = 3.06161699786838301793e-17;
     const double R0 = -0.3333333333333333;
@@ -137,11 +131,12 @@ inline Vd Atan2Core(Vd y, Vd x) {
     const Vd ax = AbsOf(x);
     const Vd ay = AbsOf(y);
     const Vm swap = ay > ax;
-    const Vd n = Select(swap, ax, ay);
-    const Vd d = Select(swap, ay, ax);
+    const Vd n = VMin(ax, ay);
+    const Vd d = VMax(ax, ay);
+    const Vd zero = Splat(0.0);
 
     const Vm aboutOne = n > d * kTanPi8;
-    const Vd t = (n - (Vd)((Vm)d & aboutOne)) / (d + (Vd)((Vm)n & aboutOne));
+    const Vd t = (n - Select(aboutOne, d, zero)) / (d + Select(aboutOne, n, zero));
     const Vd z = t * t;
     const Vd z2 = z * z;
     const Vd z4 = z2 * z2;
@@ -150,22 +145,18 @@ inline Vd Atan2Core(Vd y, Vd x) {
         (((R0 + R1 * z) + (R2 + R3 * z) * z2) + ((R4 + R5 * z) + (R6 + R7 * z) * z2) * z4) +
         ((R8 + R9 * z) + R10 * z2) * z8;
     // atan(n/d) = baseHi + tail
-    const Vd baseHi = (Vd)((Vm)Splat(kPio4Hi) & aboutOne);
-    const Vd baseLo = (Vd)((Vm)Splat(kPio4Lo) & aboutOne);
+    const Vd baseHi = Select(aboutOne, Splat(kPio4Hi), zero);
+    const Vd baseLo = Select(aboutOne, Splat(kPio4Lo), zero);
     const Vd tail = t + ((t * z) * rz + baseLo);
 
     // result = offset +- (baseHi + tail): offset 0, pi/2 or pi; minus when
     // exactly one of "swap" and "x < 0" holds.
     const Vm negX = SignBitOf(x) != 0;
-    const Vd offHi =
-        Select(negX, Select(swap, Splat(kPio2Hi), Splat(kPiHi)), (Vd)((Vm)Splat(kPio2Hi) & swap));
-    const Vd offLo =
-        Select(negX, Select(swap, Splat(kPio2Lo), Splat(kPiLo)), (Vd)((Vm)Splat(kPio2Lo) & swap));
+    const Vd offHi = Select(swap, Splat(kPio2Hi), Select(negX, Splat(kPiHi), zero));
+    const Vd offLo = offHi * kLoOverHi;
     const Vm minus = (swap ^ negX) & (long long)0x8000000000000000ULL;
-    const Vd sHi = FlipSign(baseHi, minus);
-    const Vd head = offHi + sHi;
-    const Vd headErr = TwoDiffError(offHi, -sHi, head);
-    const Vd result = head + ((headErr + offLo) + FlipSign(tail, minus));
+    const Vd head = offHi + FlipSign(baseHi, minus);  // exact
+    const Vd result = head + (offLo + FlipSign(tail, minus));
     return FlipSign(result, SignBitOf(y));
 }
 
