@@ -5,6 +5,7 @@
 #include "display/DDError.h"
 #include "palette/Random.h"
 #include "patterns/Patterns.h"
+#include "patterns/rows/PatternRows.h"
 
 // Every examined display result is stored in lastResult and handed to the
 // report together with this file's name and the line of the call site; the
@@ -115,9 +116,9 @@ int Glimmora::RenderSlice(DWORD budget) {
     const long pitch = desc.lPitch;
     while (cursorY < height) {
         unsigned char* row = pixels + pitch * cursorY;
-        for (; cursorX < width; ++cursorX) {
-            row[cursorX] = static_cast<unsigned char>(EvaluatePattern(pattern, cursorY, cursorX));
-        }
+        // The row evaluator stores the low byte of EvaluatePattern for each
+        // pixel of the row, the same indices, several times faster.
+        EvaluatePatternRow(pattern, cursorY, cursorX, width, row + cursorX);
         cursorX = 0;
         ++cursorY;
         // The clock is read once a row, so a slice may overrun by one row.
