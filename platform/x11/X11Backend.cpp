@@ -218,10 +218,14 @@ class X11Backend final : public platform::Backend {
             if (timeout != 0 && timeout != platform::kWaitForever) usleep(timeout * 1000u);
             return;
         }
-        if (TakeEvents(display, sink) || timeout == 0) return;
+        // A look without waiting takes what Xlib has read already and leaves
+        // the socket alone: the program looks often, and what came meanwhile
+        // is read at the latest when it waits, a few milliseconds later.
+        if (TakeQueued(display, sink) || timeout == 0) return;
+        XFlush(display);
         pollfd watch{ConnectionNumber(display), POLLIN, 0};
         int limit = timeout == platform::kWaitForever ? -1 : static_cast<int>(timeout);
-        if (poll(&watch, 1, limit) > 0) TakeEvents(display, sink);
+        if (poll(&watch, 1, limit) > 0) TakeArrived(display, sink);
     }
 
     void Present(NativeId window, const PageView& page, const PALETTEENTRY* palette) override {
@@ -488,8 +492,19 @@ class X11Backend final : public platform::Backend {
         return static_cast<std::uint64_t>(framePeriod_);
     }
 
-    // Hands the events that have arrived to the core; true when one was for it.
-    bool TakeEvents(Display* display, EventSink& sink) {
+    // Hands the events Xlib holds to the core; true when one was for it.
+    bool TakeQueued(Display* display, EventSink& sink) {
+        bool delivered = false;
+        while (XEventsQueued(display, QueuedAlready) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            delivered |= Translate(display, event, sink);
+        }
+        return delivered;
+    }
+
+    // The same after reading what the server has sent.
+    bool TakeArrived(Display* display, EventSink& sink) {
         bool delivered = false;
         while (XPending(display) > 0) {
             XEvent event;
