@@ -1,0 +1,313 @@
+#!/usr/bin/env bash
+# End-to-end tests of glimmora-xscreensaver. One case per run:
+#   hack_test.sh cli     HACK            refusals and failures: status and one stderr line
+#   hack_test.sh window  HACK PARENT     a small window shows the preview line "glimmora 2"
+#   hack_test.sh install BUILD_DIR       cmake --install lays the files out for the daemons
+#   hack_test.sh daemon  BUILD_DIR       the real XScreenSaver daemon runs the installed hack
+# Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=session.sh
+source "$here/session.sh"
+
+case_name="$1"
+shift
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+# expect_refusal STATUS TEXT COMMAND...: the command exits with STATUS and
+# writes exactly one line to stderr, containing TEXT.
+expect_refusal() {
+    local want="$1" text="$2" status=0
+    shift 2
+    "$@" >"$session_dir/out" 2>"$session_dir/err" </dev/null || status=$?
+    [[ "$status" == "$want" ]] ||
+        fail "$*: status $status, expected $want; stderr: $(cat "$session_dir/err")"
+    [[ "$(wc -l <"$session_dir/err")" == 1 ]] ||
+        fail "$*: expected one line on stderr, got: $(cat "$session_dir/err")"
+    grep -qF -- "$text" "$session_dir/err" ||
+        fail "$*: stderr lacks '$text': $(cat "$session_dir/err")"
+    [[ ! -s "$session_dir/out" ]] || fail "$*: wrote to stdout: $(cat "$session_dir/out")"
+}
+
+case_cli() {
+    local hack="$1"
+    # Usage mistakes: status 2, before anything touches a display.
+    expect_refusal 2 "no window to draw in" env -u XSCREENSAVER_WINDOW -u DISPLAY "$hack"
+    expect_refusal 2 "no window to draw in" env -u XSCREENSAVER_WINDOW "$hack" --fps --install
+    expect_refusal 2 "'zz' is not a window id" "$hack" --window-id zz
+    expect_refusal 2 "'0' is not a window id" "$hack" --window-id 0
+    expect_refusal 2 "--window-id needs a value" "$hack" --window-id
+    expect_refusal 2 "XSCREENSAVER_WINDOW='0xnope'" env XSCREENSAVER_WINDOW=0xnope "$hack" --root
+    expect_refusal 2 "unknown option '--speed'" "$hack" --root --speed 3
+    expect_refusal 2 "unexpected argument '/s'" "$hack" /s
+
+    # Failures of the surroundings: status 1.
+    expect_refusal 1 "cannot open display" env -u DISPLAY "$hack" --window-id 0x400001
+    start_screen 320x240
+    expect_refusal 1 "no window 0x1fffff on display '$DISPLAY'" "$hack" --window-id 0x1fffff
+    mkdir "$session_dir/alone"
+    cp "$hack" "$session_dir/alone/"
+    expect_refusal 1 "cannot find the saver program 'glimmora'" \
+        "$session_dir/alone/glimmora-xscreensaver" --root
+
+    "$hack" --help >"$session_dir/help" || fail "--help exited with $?"
+    grep -q -- "--window-id ID" "$session_dir/help" || fail "--help prints no usage"
+    echo "ok: refusals and failures"
+}
+
+# The hack draws in a small window: glimmora's preview child fills it (the
+# white parent turns black) and shows "glimmora 2" in (0, 200, 10) near (18, 42).
+case_window() {
+    local hack="$1" parent_program="$2"
+    start_screen 640x480
+    local width=320 height=240
+
+    local -a how=(
+        "--window-id as hexadecimal|--window-id HEX"
+        "--root with XSCREENSAVER_WINDOW as MATE writes it|--root ENV_UPPER_HEX"
+        "XSCREENSAVER_WINDOW alone, decimal|ENV_DECIMAL"
+    )
+    local row label form
+    for row in "${how[@]}"; do
+        label="${row%%|*}"
+        form="${row#*|}"
+
+        "$parent_program" "$width" "$height" >"$session_dir/parent_id" &
+        local parent_pid=$!
+        on_exit "kill $parent_pid"
+        for _ in $(seq 50); do
+            [[ -s "$session_dir/parent_id" ]] && break
+            sleep 0.1
+        done
+        local parent
+        parent="$(tr -d '[:space:]' <"$session_dir/parent_id")"
+        [[ -n "$parent" ]] || fail "$label: the parent window did not appear"
+
+        local -a args=() env_args=(env -u XSCREENSAVER_WINDOW)
+        case "$form" in
+            "--window-id HEX") args=(--window-id "$(printf '0x%x' "$parent")") ;;
+            "--root ENV_UPPER_HEX")
+                args=(--root)
+                env_args=(env "XSCREENSAVER_WINDOW=$(printf '0X%X' "$parent")")
+                ;;
+            "ENV_DECIMAL") env_args=(env "XSCREENSAVER_WINDOW=$parent") ;;
+        esac
+        "${env_args[@]}" "$hack" "${args[@]}" >"$session_dir/hack.log" 2>&1 &
+        local saver_pid=$!
+        on_exit "kill $saver_pid"
+
+        # The hack becomes the saver itself, so the daemon's signals reach it.
+        local comm=""
+        for _ in $(seq 30); do
+            comm="$(ps -o comm= -p "$saver_pid" 2>/dev/null || true)"
+            [[ "$comm" == glimmora ]] && break
+            sleep 0.1
+        done
+        [[ "$comm" == glimmora ]] ||
+            fail "$label: process $saver_pid is '$comm', not glimmora: $(cat "$session_dir/hack.log")"
+
+        # A few ticks later the line is there.
+        local shot="" green=0 white=1 box=""
+        for _ in $(seq 20); do
+            sleep 0.25
+            shot="$(screenshot "hack_window")"
+            convert "$shot" -crop "${width}x${height}+0+0" +repage "$session_dir/parent.png"
+            green="$(convert "$session_dir/parent.png" -fill black +opaque "rgb(0,200,10)" \
+                -fill white -opaque "rgb(0,200,10)" -format "%[fx:round(mean*w*h)]" info:)"
+            white="$(convert "$session_dir/parent.png" -fill black +opaque white \
+                -format "%[fx:round(mean*w*h)]" info:)"
+            ((green > 150 && white == 0)) && break
+        done
+        ((white == 0)) || fail "$label: $white pixels of the parent are still white (see $shot)"
+        ((green > 150)) || fail "$label: only $green green pixels of the text (see $shot)"
+        # Where the green is: the text's box, from about (18, 42), one line high.
+        box="$(convert "$session_dir/parent.png" -fill black +opaque "rgb(0,200,10)" \
+            -fill white -opaque "rgb(0,200,10)" -trim -format "%w %h %X %Y" info:)"
+        read -r bw bh bx by <<<"${box//+/}"
+        ((bx >= 18 && bx <= 24 && by >= 42 && by <= 50 && bh <= 24 && bw >= 80 && bw <= 160)) ||
+            fail "$label: green text box ${bw}x${bh} at ($bx, $by) (see $shot)"
+
+        # The daemon takes its window away: the saver ends cleanly.
+        kill "$parent_pid"
+        wait "$parent_pid" 2>/dev/null || true
+        local status=0
+        if wait_gone "$saver_pid" 3; then
+            wait "$saver_pid" || status=$?
+        else
+            fail "$label: the saver still runs after its window was destroyed"
+        fi
+        [[ "$status" == 0 ]] || fail "$label: the saver ended with status $status"
+        echo "ok: $label: $green text pixels in a ${bw}x${bh} box at ($bx, $by)"
+    done
+}
+
+# install_into BUILD PREFIX [DESTDIR]: cmake --install, quietly unless it fails.
+install_into() {
+    local build="$1" prefix="$2" destdir="${3:-}"
+    DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" >"$session_dir/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$session_dir/install.log")"
+}
+
+# check_layout ROOT PREFIX: the files under ROOT (= DESTDIR + PREFIX) for PREFIX.
+check_layout() {
+    local root="$1" prefix="$2"
+    local hack="$root/libexec/xscreensaver/glimmora-xscreensaver"
+    local file
+    for file in "$root/bin/glimmora" "$root/bin/glimmora-render" "$hack"; do
+        [[ -f "$file" && -x "$file" ]] || fail "not installed as a program: $file"
+    done
+    local xml="$root/share/xscreensaver/config/glimmora-xscreensaver.xml"
+    [[ -f "$xml" ]] || fail "no settings file $xml"
+    grep -q '<screensaver name="glimmora-xscreensaver" _label="Glimmora">' "$xml" ||
+        fail "$xml does not name the hack"
+    grep -q '<command arg="--root"/>' "$xml" || fail "$xml lacks <command arg=\"--root\"/>"
+    grep -q '<_description>' "$xml" || fail "$xml lacks a description"
+
+    local theme="$root/share/applications/screensavers/glimmora.desktop"
+    [[ -f "$theme" ]] || fail "no MATE theme $theme"
+    local want
+    for want in "[Desktop Entry]" "Type=Application" "Name=Glimmora" \
+        "Exec=$prefix/libexec/xscreensaver/glimmora-xscreensaver --root" \
+        "TryExec=$prefix/libexec/xscreensaver/glimmora-xscreensaver" \
+        "Categories=Screensaver;" "OnlyShowIn=MATE;"; do
+        grep -qxF -- "$want" "$theme" || fail "$theme lacks the line '$want': $(cat "$theme")"
+    done
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$theme" || fail "$theme is not a valid desktop entry"
+    fi
+}
+
+case_install() {
+    local build="$1"
+    # A prefix of the user's choice.
+    local prefix="$session_dir/prefix with space"
+    install_into "$build" "$prefix"
+    check_layout "$prefix" "$prefix"
+    # A staged install for a package: the files under DESTDIR, the theme naming the final place.
+    install_into "$build" /usr "$session_dir/stage"
+    check_layout "$session_dir/stage/usr" /usr
+    echo "ok: cmake --install lays out bin/, libexec/xscreensaver/, the settings file and the theme"
+}
+
+# The real daemon: it refuses to start hacks as root, so as root the test runs
+# it as an unprivileged user of its own.
+daemon_user="${GLIMMORA_HACK_TEST_USER:-glimmora-e2e}"
+as_user() {
+    if [[ "$(id -u)" == 0 ]]; then
+        runuser -u "$daemon_user" -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# xss ARGS...: xscreensaver-command for the test's daemon, in its environment.
+xss() { as_user env -i HOME="$daemon_home" DISPLAY="$DISPLAY" PATH="$PATH" xscreensaver-command "$@"; }
+
+# Processes of the daemon's session, with their command names.
+session_processes() { ps -o pid=,stat=,comm= -s "$daemon_sid" 2>/dev/null | awk '$2 !~ /^Z/'; }
+
+case_daemon() {
+    local build="$1"
+    if [[ "$(id -u)" == 0 ]]; then
+        if ! getent passwd "$daemon_user" >/dev/null; then
+            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+                "$daemon_user" >"$session_dir/useradd.log" 2>&1 ||
+                getent passwd "$daemon_user" >/dev/null ||
+                skip "running as root, and the unprivileged user $daemon_user cannot be created" \
+                    "($(cat "$session_dir/useradd.log")); the daemon does not start hacks as root"
+        fi
+        runuser -u "$daemon_user" -- true 2>"$session_dir/runuser.log" ||
+            skip "running as root, and commands cannot run as $daemon_user" \
+                "($(cat "$session_dir/runuser.log")); the daemon does not start hacks as root"
+    fi
+
+    # The installed files, readable by the daemon's user.
+    local prefix="$session_dir/prefix"
+    install_into "$build" "$prefix"
+    chmod -R a+rX "$prefix"
+    local hack="$prefix/libexec/xscreensaver/glimmora-xscreensaver"
+
+    daemon_home="$session_dir/home"
+    mkdir "$daemon_home"
+    cat >"$daemon_home/.xscreensaver" <<CONF
+mode: one
+selected: 0
+lock: False
+splash: False
+fade: False
+unfade: False
+timeout: 1:00:00
+cycle: 0:00:00
+dpmsEnabled: False
+grabDesktopImages: False
+programs: \\
+  "Glimmora" $hack --root \\n\\
+
+CONF
+    [[ "$(id -u)" == 0 ]] && chown -R "$daemon_user" "$daemon_home"
+
+    start_screen 800x600
+    # The daemon in a session of its own, so that everything it starts can be
+    # found, and ended, by that session.
+    local -a run_as=()
+    [[ "$(id -u)" == 0 ]] && run_as=(runuser -u "$daemon_user" --)
+    cd "$daemon_home"
+    setsid "${run_as[@]}" env -i HOME="$daemon_home" DISPLAY="$DISPLAY" PATH="$PATH" \
+        xscreensaver -no-splash -verbose >"$session_dir/daemon.log" 2>&1 </dev/null &
+    daemon_sid=$!
+    on_exit "ps -o pid= -s $daemon_sid | xargs -r kill -9"
+    on_exit "sleep 0.5"
+    on_exit "xss -exit"
+    cd - >/dev/null
+
+    # The daemon answers once it is up.
+    local up=0
+    for _ in $(seq 100); do
+        if xss -version >/dev/null 2>&1; then
+            up=1
+            break
+        fi
+        sleep 0.1
+    done
+    ((up)) || fail "the daemon did not start: $(cat "$session_dir/daemon.log")"
+
+    xss -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+    local shot="" colours=0
+    for _ in $(seq 20); do
+        sleep 0.5
+        shot="$(screenshot "daemon_activated")"
+        colours="$(colour_count "$shot")"
+        ((colours >= 100)) && break
+    done
+    ((colours >= 100)) ||
+        fail "after -activate the screen has $colours colours (see $shot); daemon log: $(tail -n 20 "$session_dir/daemon.log")"
+    local saver
+    saver="$(session_processes | awk '$3 == "glimmora" { print $1 }')"
+    [[ -n "$saver" ]] || fail "no glimmora process under the daemon: $(session_processes)"
+    echo "ok: -activate: the screen shows $colours colours ($shot), glimmora runs as pid $saver"
+
+    xss -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
+    local pid
+    for pid in $saver; do
+        wait_gone "$pid" 5 || fail "glimmora (pid $pid) still runs after -deactivate"
+    done
+    local left
+    left="$(session_processes | awk '$3 == "glimmora" || $3 == "glimmora-xscree"')"
+    [[ -z "$left" ]] || fail "left after -deactivate: $left"
+    shot="$(screenshot "daemon_deactivated")"
+    colours="$(colour_count "$shot")"
+    ((colours < 100)) || fail "after -deactivate the screen still shows $colours colours ($shot)"
+    echo "ok: -deactivate ended the hack; no glimmora process is left"
+}
+
+case "$case_name" in
+    cli) case_cli "$@" ;;
+    window) case_window "$@" ;;
+    install) case_install "$@" ;;
+    daemon) case_daemon "$@" ;;
+    *) fail "unknown case '$case_name'" ;;
+esac
