@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# glimmora when its display goes away. One case per run:
+#
+#   display_gone.sh CASE GLIMMORA
+#
+#   fullscreen   /s runs; the X server is killed: the saver ends within 2 s,
+#                by itself (not by a signal), with a line on standard error
+#                that says the connection to the X server was lost
+#   preview      the same for /p inside an X window of another program
+#   no_display   /s without any X server ends at once with a non-zero status
+#                and a line on standard error; /p 1234 ends at once with -1
+#                (a handle of no window: nothing is shown)
+#
+# Each run starts its own Xvfb (-displayfd) and ends everything it started.
+set -euo pipefail
+
+case_name="$1"
+glimmora="$2"
+
+unset WAYLAND_DISPLAY XAUTHORITY
+work="$(mktemp -d /tmp/glimmora-gone.XXXXXX)"
+pids=()
+xvfb=""
+
+finish() {
+    local pid
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    [[ -n "$xvfb" ]] && kill -9 "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAIL ($case_name): $*" >&2
+    for f in "$work"/*.err; do
+        [[ -s "$f" ]] && { echo "--- ${f##*/}:"; cat "$f"; } >&2
+    done
+    exit 1
+}
+
+start_screen() {
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    local _
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+}
+
+alive() {
+    local state
+    state="$(ps -o stat= -p "$1" 2>/dev/null | tr -d '[:space:]')"
+    [[ -n "$state" && "$state" != Z* ]]
+}
+
+# window_id TITLE SECONDS: the id of the first window with that title.
+window_id() {
+    local i line
+    for i in $(seq $(($2 * 10))); do
+        line="$(xwininfo -root -tree 2>/dev/null | grep -m1 "\"$1\":" || true)"
+        if [[ -n "$line" ]]; then
+            awk '{print $1}' <<<"$line"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no window \"$1\" after $2 s"
+}
+
+# ended_by_itself STATUS: a failure status of the program's own (255 is its
+# -1), not 0 and not the 128 + n of a process ended by signal n (a crash, an
+# abort, a core dump).
+ended_by_itself() {
+    (($1 != 0 && ($1 < 128 || $1 == 255)))
+}
+
+# The saver is running on the screen; the X server goes away at once.
+server_goes() {
+    local saver="$1" i
+    sleep 1.5
+    alive "$saver" || fail "the saver ended before the X server went"
+    kill -9 "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=""
+    local begin end
+    begin=$(date +%s%N)
+    for i in $(seq 60); do
+        alive "$saver" || break
+        sleep 0.05
+    done
+    end=$(date +%s%N)
+    alive "$saver" && fail "the saver still runs 3 s after the X server went"
+    local status=0
+    wait "$saver" || status=$?
+    local ms=$(((end - begin) / 1000000))
+    ((ms <= 2000)) || fail "the saver took $ms ms to end"
+    ended_by_itself "$status" || fail "status $status after the X server went"
+    grep -qi "lost the connection to the X server" "$work/saver.err" ||
+        fail "no line on standard error about the lost X server"
+    [[ "$(wc -l <"$work/saver.err")" -le 3 ]] || fail "more than a few lines on standard error"
+    ls "$work"/core* >/dev/null 2>&1 && fail "a core file was left"
+    echo "$case_name: ended $ms ms after the X server went, status $status: $(head -1 "$work/saver.err")"
+}
+
+cd "$work"
+ulimit -c unlimited 2>/dev/null || true
+
+case "$case_name" in
+fullscreen)
+    start_screen
+    "$glimmora" /s >"$work/saver.out" 2>"$work/saver.err" </dev/null &
+    saver=$!
+    pids+=("$saver")
+    window_id "Screen Saver" 5 >/dev/null
+    server_goes "$saver"
+    ;;
+
+preview)
+    start_screen
+    xlogo -geometry 300x200+10+10 >"$work/parent.out" 2>"$work/parent.err" </dev/null &
+    pids+=("$!")
+    parent="$(window_id xlogo 5)"
+    "$glimmora" /p "$((parent))" >"$work/saver.out" 2>"$work/saver.err" </dev/null &
+    saver=$!
+    pids+=("$saver")
+    window_id "Preview" 5 >/dev/null
+    server_goes "$saver"
+    ;;
+
+no_display)
+    unset DISPLAY
+    for words in /s "/p 1234"; do
+        status=0
+        # shellcheck disable=SC2086
+        timeout 5 "$glimmora" $words >"$work/saver.out" 2>"$work/saver.err" </dev/null || status=$?
+        ((status != 124)) || fail "'$words' without a display hung"
+        ended_by_itself "$status" || fail "'$words' without a display: status $status"
+        if [[ "$words" == /s ]]; then
+            [[ -s "$work/saver.err" ]] || fail "'$words' without a display said nothing"
+        else
+            ((status == 255)) || fail "'$words' without a display: status $status, not 255"
+        fi
+        echo "$words without a display: status $status: $(head -1 "$work/saver.err")"
+    done
+    ;;
+
+*)
+    fail "unknown case"
+    ;;
+esac
