@@ -158,7 +158,9 @@ std::vector<std::string> SaverProgramCandidates(const std::string& hackDir,
     std::vector<std::string> candidates;
     const std::string dir = hackDir.empty() ? std::string(".") : hackDir;
     candidates.push_back(dir + "/" + SaverProgramName);
-    if (!hackToBin.empty() && hackToBin != ".") {
+    if (!hackToBin.empty() && hackToBin[0] == '/') {
+        candidates.push_back(hackToBin + "/" + SaverProgramName);
+    } else if (!hackToBin.empty() && hackToBin != ".") {
         candidates.push_back(dir + "/" + hackToBin + "/" + SaverProgramName);
     }
     return candidates;

@@ -49,8 +49,8 @@ HackRequest ParseHackArguments(const std::vector<std::string>& args, const char*
 std::string Usage();
 
 // Where to look for the saver program, in order: beside the hack (the build
-// folder), then along `hackToBin` (the installed layout, relative to the
-// hack's folder). `hackDir` is the folder of the running hack.
+// folder), then in `hackToBin` (the installed layout: relative to the hack's
+// folder, or an absolute folder). `hackDir` is the folder of the running hack.
 std::vector<std::string> SaverProgramCandidates(const std::string& hackDir,
                                                 const std::string& hackToBin);
 

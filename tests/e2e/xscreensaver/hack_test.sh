@@ -152,9 +152,10 @@ install_into() {
         fail "cmake --install failed: $(cat "$session_dir/install.log")"
 }
 
-# check_layout ROOT PREFIX: the files under ROOT (= DESTDIR + PREFIX) for PREFIX.
+# check_layout ROOT PREFIX EXEC: the files under ROOT (= DESTDIR + PREFIX) for
+# PREFIX; EXEC is the theme's command for the hack, quoted as a desktop entry wants.
 check_layout() {
-    local root="$1" prefix="$2"
+    local root="$1" prefix="$2" exec="$3"
     local hack="$root/libexec/xscreensaver/glimmora-xscreensaver"
     local file
     for file in "$root/bin/glimmora" "$root/bin/glimmora-render" "$hack"; do
@@ -171,14 +172,13 @@ check_layout() {
     [[ -f "$theme" ]] || fail "no MATE theme $theme"
     local want
     for want in "[Desktop Entry]" "Type=Application" "Name=Glimmora" \
-        "Exec=$prefix/libexec/xscreensaver/glimmora-xscreensaver --root" \
+        "Exec=$exec --root" \
         "TryExec=$prefix/libexec/xscreensaver/glimmora-xscreensaver" \
         "Categories=Screensaver;" "OnlyShowIn=MATE;"; do
         grep -qxF -- "$want" "$theme" || fail "$theme lacks the line '$want': $(cat "$theme")"
     done
-    if command -v desktop-file-validate >/dev/null; then
-        desktop-file-validate "$theme" || fail "$theme is not a valid desktop entry"
-    fi
+    desktop-file-validate "$theme" >"$session_dir/validate.log" 2>&1 ||
+        fail "$theme is not a valid desktop entry: $(cat "$session_dir/validate.log")"
 }
 
 case_install() {
@@ -186,10 +186,10 @@ case_install() {
     # A prefix of the user's choice.
     local prefix="$session_dir/prefix with space"
     install_into "$build" "$prefix"
-    check_layout "$prefix" "$prefix"
+    check_layout "$prefix" "$prefix" "\"$prefix/libexec/xscreensaver/glimmora-xscreensaver\""
     # A staged install for a package: the files under DESTDIR, the theme naming the final place.
     install_into "$build" /usr "$session_dir/stage"
-    check_layout "$session_dir/stage/usr" /usr
+    check_layout "$session_dir/stage/usr" /usr /usr/libexec/xscreensaver/glimmora-xscreensaver
     echo "ok: cmake --install lays out bin/, libexec/xscreensaver/, the settings file and the theme"
 }
 

@@ -145,6 +145,9 @@ TEST(SaverProgram, CandidatesAreBesideTheHackThenTheInstalledLayout) {
                                         "/usr/libexec/xscreensaver/../../bin/glimmora"}));
     EXPECT_EQ(SaverProgramCandidates("/b/bin", "."),
               (std::vector<std::string>{"/b/bin/glimmora"}));
+    EXPECT_EQ(SaverProgramCandidates("/usr/libexec/xscreensaver", "/opt/glimmora/bin"),
+              (std::vector<std::string>{"/usr/libexec/xscreensaver/glimmora",
+                                        "/opt/glimmora/bin/glimmora"}));
     EXPECT_EQ(SaverProgramCandidates("", "../bin"),
               (std::vector<std::string>{"./glimmora", "./../bin/glimmora"}));
 }
