@@ -1,0 +1,131 @@
+// Pages through palettes into true-colour pixels, and where they land.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/x11/PixelConversion.h"
+
+namespace {
+
+using glimmora::x11::BuildLookup;
+using glimmora::x11::ConvertPage;
+using glimmora::x11::Letterbox;
+using glimmora::x11::PackColour;
+using glimmora::x11::PixelFormat;
+using glimmora::x11::Placement;
+
+TEST(Letterbox, KeepsTheAspectAndCentres) {
+    struct Case {
+        int windowWidth, windowHeight;
+        Placement expected;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},        // the page's own size
+        {1920, 1080, {240, 0, 1440, 1080}},  // wider: bars left and right
+        {1280, 1024, {0, 32, 1280, 960}},    // taller: bars above and below
+        {1024, 768, {0, 0, 1024, 768}},      // same aspect, larger
+        {320, 240, {0, 0, 320, 240}},        // smaller
+        {641, 480, {0, 0, 640, 480}},        // one column to spare
+        {0, 480, {0, 0, 0, 0}},              // nothing to show in
+    };
+    for (const Case& c : cases) {
+        Placement got = Letterbox(640, 480, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(got.x, c.expected.x) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(got.y, c.expected.y) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(got.width, c.expected.width) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(got.height, c.expected.height) << c.windowWidth << "x" << c.windowHeight;
+    }
+}
+
+TEST(PackColour, SpreadsEachChannelOverItsMask) {
+    PixelFormat rgb888;  // the usual 32-bit layout
+    PixelFormat rgb565{16, 0xF800, 0x07E0, 0x001F, false};
+    PixelFormat bgr888{32, 0x000000FF, 0x0000FF00, 0x00FF0000, false};
+    PixelFormat swapped{32, 0x00FF0000, 0x0000FF00, 0x000000FF, true};
+    struct Case {
+        PixelFormat format;
+        std::uint8_t r, g, b;
+        std::uint32_t expected;
+    } cases[] = {
+        {rgb888, 0, 200, 10, 0x0000C80A},  {rgb888, 255, 255, 255, 0x00FFFFFF},
+        {rgb565, 255, 0, 0, 0xF800},       {rgb565, 0, 255, 0, 0x07E0},
+        {rgb565, 0, 0, 255, 0x001F},       {rgb565, 128, 128, 128, 0x8410},
+        {bgr888, 0x12, 0x34, 0x56, 0x563412}, {swapped, 0x12, 0x34, 0x56, 0x56341200},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PackColour(c.format, c.r, c.g, c.b), c.expected)
+            << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+}
+
+// A page whose pixel at (x, y) holds (x + 3 * y) mod 256, and a palette whose
+// entry i is (i, 255 - i, i / 2): every shown pixel tells where it came from.
+struct Fixture {
+    std::vector<BYTE> pixels;
+    glimmora::platform::PageView page{};
+    PALETTEENTRY palette[256]{};
+    std::uint32_t lookup[256]{};
+    PixelFormat format;
+
+    Fixture(int width, int height, LONG pitch) : pixels(static_cast<size_t>(pitch) * height, 0xEE) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) pixels[y * pitch + x] = static_cast<BYTE>(x + 3 * y);
+        }
+        page = {pixels.data(), pitch, width, height};
+        for (int i = 0; i < 256; ++i) {
+            palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+        }
+        BuildLookup(format, palette, lookup);
+    }
+    static std::uint32_t Shown(int index) {
+        index &= 0xFF;
+        return (std::uint32_t(index) << 16) | (std::uint32_t(255 - index) << 8) | (index / 2);
+    }
+};
+
+TEST(ConvertPage, OneToOneHonoursBothPitches) {
+    Fixture f(37, 5, 40);  // a width that is not a multiple of eight
+    const long targetPitch = 4 * 41;
+    std::vector<std::uint8_t> target(targetPitch * 5, 0);
+    ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, 37, 5}, target.data(), targetPitch);
+    for (int y = 0; y < 5; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(target.data() + targetPitch * y);
+        for (int x = 0; x < 37; ++x) ASSERT_EQ(row[x], Fixture::Shown(x + 3 * y)) << x << "," << y;
+        EXPECT_EQ(row[37], 0u) << "wrote past the row";
+    }
+}
+
+TEST(ConvertPage, ScalesByNearestNeighbour) {
+    Fixture f(8, 6, 8);
+    struct Case {
+        int width, height;
+    } cases[] = {{16, 12}, {12, 9}, {4, 3}, {13, 7}};
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> target(static_cast<size_t>(c.width) * c.height, 0);
+        ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, c.width, c.height},
+                    reinterpret_cast<std::uint8_t*>(target.data()), 4L * c.width);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                int sx = x * 8 / c.width, sy = y * 6 / c.height;
+                ASSERT_EQ(target[y * c.width + x], Fixture::Shown(sx + 3 * sy))
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ConvertPage, WritesSixteenBitPixels) {
+    Fixture f(9, 2, 9);
+    PixelFormat rgb565{16, 0xF800, 0x07E0, 0x001F, false};
+    BuildLookup(rgb565, f.palette, f.lookup);
+    std::vector<std::uint16_t> target(9 * 2, 0);
+    ConvertPage(f.page, f.lookup, rgb565, Placement{0, 0, 9, 2},
+                reinterpret_cast<std::uint8_t*>(target.data()), 2 * 9);
+    for (int i = 0; i < 18; ++i) {
+        int index = (i % 9) + 3 * (i / 9);
+        EXPECT_EQ(target[i], PackColour(rgb565, f.palette[index].peRed, f.palette[index].peGreen,
+                                        f.palette[index].peBlue));
+    }
+}
+
+}  // namespace
