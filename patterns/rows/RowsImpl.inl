@@ -2,7 +2,7 @@
 // RowsBase.cpp and RowsAvx2.cpp include it inside a namespace of their
 // instruction set (see VecMath.inl), after defining GLIMMORA_ROWS_VECTOR and,
 // when it is 1, the vector types and primitives:
-//   Vd, Vm, kLanes, VSqrt, LaneBits (VecMath.inl), and
+//   Vd, Vm, kLanes, VSqrt, VMin, VMax, LaneBits (VecMath.inl), and
 //   LoadU(const double*)            kLanes doubles from any address,
 //   TruncOf(Vd)                     each lane truncated toward zero (|w| < 2^31),
 //   StoreIndexBytes(Vd, uchar*)     the low 8 bits of each lane's integer value.
@@ -17,13 +17,13 @@
 // row term is commutative and exact to swap.
 //
 // With the vector sin and atan2 the value may differ from the per-pixel one
-// in its last bits: the kernels are within 1 and 2 ulps, and through the
+// in its last bits: the kernels are within 3 and 2 ulps, and through the
 // formulas that moves a value by less than 1e-10 (the largest amplification
-// is Wave(Angle * 1800/127): an ulp of the arctangent shifts the sine's
-// argument by about 2e-14). The index changes only if an integer lies in
-// between, so a pixel whose value lies within kRecheckMargin of an integer is
-// evaluated again with the scalar functions and gets exactly the per-pixel
-// index.
+// is a wave of Angle * 1800/127 or 900/127: an ulp of the arctangent shifts
+// the sine's argument by about 2e-14 and the wave by about 1e-11). The index
+// changes only if an integer lies in between, so a pixel whose value lies
+// within kRecheckMargin of an integer is evaluated again with the scalar
+// functions and gets exactly the per-pixel index.
 
 // --- Terms of the column or the row alone, scalar, as in the formulas ----
 

@@ -9,9 +9,10 @@
 // Each instruction set thus compiles its own private copy, and nothing built
 // for AVX2 can be picked by the linker for code that runs on older machines.
 //
-// Both kernels use only additions, subtractions, multiplications and
-// divisions (no fused multiply-add; the unit is compiled with contraction
-// off), so every instruction set gets bit for bit the same results.
+// Both kernels use only additions, subtractions, multiplications, divisions,
+// minima, maxima and bit operations (no fused multiply-add; the unit is
+// compiled with contraction off), so every instruction set gets bit for bit
+// the same results.
 //
 // They are built for speed with an error of a few ulps: the row evaluator
 // evaluates a pixel again with the scalar functions wherever such an error

@@ -70,12 +70,15 @@ TEST(RowInterface, PatternNumbersOutsideTheTableGiveOne) {
 }
 
 // The column terms follow the geometry and the pattern: alternate between
-// them on one evaluator, and on the process-wide one.
+// them on one evaluator, and on the process-wide one. The sizes include the
+// extremes of the formulas' arguments: 79 wide or high (the unit is 1, the
+// terms largest) and very long sides.
 TEST(RowInterface, FollowsGeometryAndPatternChanges) {
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{640, 480}, {645, 487}, {40, 40}, {1024, 768}, {640, 480}};
+    const Size sizes[] = {{640, 480}, {645, 487}, {40, 40},    {79, 79},
+                          {4096, 40}, {40, 3000}, {1024, 768}, {640, 480}};
     PatternRowEvaluator rows;
     for (const Size& size : sizes) {
         SetFieldGeometry(size.w, size.h);
