@@ -22,11 +22,16 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     echo "render-speed: no build in $build (run ./test, or set BUILD_DIR)" >&2
     exit 2
 fi
-cmake --build "$build" --target glimmora-render -j 2 >/dev/null
-tool=$build/bin/glimmora-render
-
 per_pattern=$(mktemp)
-trap 'rm -f "$per_pattern"' EXIT
+build_log=$(mktemp)
+trap 'rm -f "$per_pattern" "$build_log"' EXIT
+
+if ! cmake --build "$build" --target glimmora-render -j 2 >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    echo "render-speed: building glimmora-render failed" >&2
+    exit 1
+fi
+tool=$build/bin/glimmora-render
 
 ratios=()
 for ((round = 1; round <= rounds; ++round)); do
