@@ -95,6 +95,27 @@ TEST(ConvertPage, OneToOneHonoursBothPitches) {
     }
 }
 
+TEST(ConvertPage, WideRowsGiveTheSameAsTheLookupWhateverTheWidth) {
+    // Rows of 64 pixels and more may go through the processor's vector unit;
+    // every width must still give exactly lookup[index] in every pixel.
+    for (int width : {64, 127, 200, 640}) {
+        const int height = 3;
+        Fixture f(width, height, width + 5);
+        for (int i = 0; i < 256; ++i) f.lookup[i] = 0x9E3779B9u * (i + 1);  // all four bytes differ
+        const long targetPitch = 4L * width + 12;
+        std::vector<std::uint8_t> target(targetPitch * height, 0);
+        ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, width, height}, target.data(),
+                    targetPitch);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(target.data() + targetPitch * y);
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(row[x], f.lookup[(x + 3 * y) & 0xFF]) << width << ": " << x << "," << y;
+            }
+            EXPECT_EQ(row[width], 0u) << "wrote past the row";
+        }
+    }
+}
+
 TEST(ConvertPage, ScalesByNearestNeighbour) {
     Fixture f(8, 6, 8);
     struct Case {
