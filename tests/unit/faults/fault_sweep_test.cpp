@@ -73,10 +73,14 @@ const Result kResults[] = {
 constexpr int kFirstTick = 1;
 constexpr int kLaterTick = 25;
 
+// A start can fail at its first occurrence, or at a later one: the display
+// set up again for a new saver window after an earlier one ran and closed.
+constexpr int kLaterStart = -1;
+
 struct Case {
     const Site* site;
     const Result* result;
-    int tick;  // the tick that fails; 0 for a fault of the start
+    int tick;  // the tick that fails; 0 or kLaterStart for a fault of the start
 };
 
 std::vector<Case> AllCases() {
@@ -85,6 +89,7 @@ std::vector<Case> AllCases() {
         for (const Result& result : kResults) {
             if (site.step == Step::Init) {
                 cases.push_back({&site, &result, 0});
+                cases.push_back({&site, &result, kLaterStart});
             } else {
                 cases.push_back({&site, &result, kFirstTick});
                 cases.push_back({&site, &result, kLaterTick});
@@ -96,12 +101,14 @@ std::vector<Case> AllCases() {
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.site->label << " answering " << c.result->name;
-    if (c.tick != 0) *out << " in tick " << c.tick;
+    if (c.tick > 0) *out << " in tick " << c.tick;
+    if (c.tick == kLaterStart) *out << " in a later start";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name = std::string(info.param.site->label) + "_" + info.param.result->label;
-    if (info.param.tick != 0) name += "_Tick" + std::to_string(info.param.tick);
+    if (info.param.tick > 0) name += "_Tick" + std::to_string(info.param.tick);
+    if (info.param.tick == kLaterStart) name += "_LaterStart";
     return name;
 }
 
@@ -253,6 +260,18 @@ TEST_P(FaultSweep, IsReportedOnceAndTheSaverCarriesOn) {
     const Case c = GetParam();
 
     if (c.site->step == Step::Init) {
+        int usedBefore = 0;
+        if (c.tick == kLaterStart) {
+            // An earlier saver window runs a while and closes.
+            HWND earlier = OpenSaverWindow();
+            ASSERT_NE(earlier, nullptr);
+            for (int tick = 0; tick < kLaterTick; ++tick) Tick(earlier);
+            ASSERT_TRUE(DestroyWindow(earlier));
+            ASSERT_TRUE(hl::MessageBoxes().empty());
+            ASSERT_EQ(theSaver.ddraw, nullptr);
+            usedBefore = theSaver.usedCount;
+            hl::ClearCalls();
+        }
         hl::FailCall(c.site->call, c.result->code);
         HWND window = OpenSaverWindow();
         ASSERT_NE(window, nullptr);  // the window is made, black, without a timer
@@ -265,23 +284,27 @@ TEST_P(FaultSweep, IsReportedOnceAndTheSaverCarriesOn) {
         EXPECT_EQ(hl::MessageBoxes().size(), 2u);
         EXPECT_EQ(hl::MessageBoxes()[0].caption, "DirectDraw error");  // the report comes first
 
-        EXPECT_EQ(timerId, 0);
+        if (c.tick == 0) {
+            EXPECT_EQ(timerId, 0);
+        }
         EXPECT_TRUE(hl::CallsNamed("SetTimer").empty());
         EXPECT_EQ(theSaver.ddraw, nullptr);
         EXPECT_EQ(theSaver.primary, nullptr);
         EXPECT_EQ(theSaver.ddpalette, nullptr);
         EXPECT_EQ(theSaver.hwnd, window);
-        EXPECT_EQ(theSaver.usedCount, 0);  // no pattern picked
+        EXPECT_EQ(theSaver.usedCount, usedBefore);  // no pattern picked
         for (const auto& [object, references] : LastReleases()) {
             // The palette's last reference goes with the primary surface it
             // was attached to.
-            EXPECT_LE(references, object == "palette" ? 1 : 0) << object << " still held";
+            EXPECT_LE(references, object.rfind("palette", 0) == 0 ? 1 : 0) << object << " still held";
         }
 
         // The window goes without a timer to stop; a new saver window then
         // takes the display and ticks as usual.
         ASSERT_TRUE(DestroyWindow(window));
-        EXPECT_TRUE(hl::CallsNamed("KillTimer").empty());
+        if (c.tick == 0) {
+            EXPECT_TRUE(hl::CallsNamed("KillTimer").empty());
+        }
         HWND next = OpenSaverWindow();
         ASSERT_NE(next, nullptr);
         ASSERT_NE(theSaver.ddraw, nullptr);
