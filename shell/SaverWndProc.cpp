@@ -53,6 +53,9 @@ LRESULT OnTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // opened by the step in progress runs no step, so a failure that repeats
     // cannot stack boxes.
     if (tickInProgress) return DefSaverProc(hwnd, message, wParam, lParam);
+    // Without our timer the engine never got its display (its start failed):
+    // a timer message sent by someone else has nothing to step.
+    if (timerId == 0) return DefSaverProc(hwnd, message, wParam, lParam);
     tickInProgress = 1;
     LRESULT result;
     if (theSaver.ProForTime(FrameInterval - 1)) {
@@ -88,7 +91,10 @@ LRESULT OnMouseMove(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (timerId != 0) KillTimer(hwnd, SaverTimer);
+    if (timerId != 0) {
+        KillTimer(hwnd, SaverTimer);
+        timerId = 0;  // no timer runs any more
+    }
     if (!textOnly) theSaver.ReleaseObjects();
     return DefSaverProc(hwnd, message, wParam, lParam);
 }

@@ -5,6 +5,9 @@
 // the engine's state must be sound and nothing may have been reported; at the
 // end every display object is given back.
 //
+// A full-screen window can also be one whose display could not be set up:
+// the black window without a timer that stays until input closes it.
+//
 // WM_DESTROY is not sent directly: the platform sends it once, when the window
 // is destroyed, which the sequence reaches through WM_CLOSE or the parent.
 #include <cstdint>
@@ -44,11 +47,11 @@ uint64_t Parameter(FuzzInput& input) {
     }
 }
 
-void CheckEngine(bool fullScreen) {
+void CheckEngine(bool fullScreen, bool displayFailed, size_t boxes) {
     const Glimmora& e = theSaver;
-    if (!hl::MessageBoxes().empty()) FuzzFailure("a box was shown");
-    if (!fullScreen) {
-        if (e.ddraw != nullptr) FuzzFailure("the preview started the engine");
+    if (hl::MessageBoxes().size() != boxes) FuzzFailure("a box was shown");
+    if (!fullScreen || displayFailed) {
+        if (e.ddraw != nullptr) FuzzFailure("an engine without display holds display objects");
         return;
     }
     int set = 0;
@@ -64,7 +67,12 @@ void CheckEngine(bool fullScreen) {
 
 // Takes one message from the loop and dispatches it; false once the quit
 // message came.
-bool PumpOne() {
+bool PumpMessage(bool withoutTimer) {
+    // A window without a timer would wait for ever: something is due soon.
+    if (withoutTimer) {
+        hl::ScheduleInput(hl::Now() + FrameInterval,
+                          glimmora::platform::InputEvent{glimmora::platform::InputEvent::Kind::Expose, 0});
+    }
     MSG msg = {};
     if (!GetMessageA(&msg, nullptr, 0, 0)) return false;
     TranslateMessage(&msg);
@@ -101,13 +109,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreshSaverProcess();
     hl::SetRecording(false);  // the checks read the engine and the boxes, not the calls
     FuzzInput input(data, size);
-    const bool fullScreen = (input.U8() & 1) == 0;
+    const uint8_t mode = input.U8();
+    const bool fullScreen = (mode & 1) == 0;
+    const bool displayFails = fullScreen && (mode & 2) != 0;
     HWND parent = nullptr;
     if (!fullScreen) parent = hl::AddForeignWindow(kParentId, 152, 112);
+    if (displayFails) hl::FailCall("IDirectDraw::SetDisplayMode", DDERR_UNSUPPORTEDMODE);
 
     HWND window = OpenSaverWindow(fullScreen, parent);
-    if (window == nullptr || timerId == 0) FuzzFailure("the saver window did not start");
-    CheckEngine(fullScreen);
+    if (window == nullptr || (timerId == 0) != displayFails) {
+        FuzzFailure("the saver window did not start as it should");
+    }
+    // A display that cannot be set up is reported, and the start's failure shown.
+    const size_t boxes = displayFails ? 2 : 0;
+    CheckEngine(fullScreen, displayFails, boxes);
+    auto PumpOne = [displayFails] { return PumpMessage(displayFails); };
 
     bool running = true;
     for (int step = 0; running && step < kMaxSteps && !input.Empty(); ++step) {
@@ -158,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             running = false;
         }
-        CheckEngine(fullScreen);
+        CheckEngine(fullScreen, displayFails, boxes);
     }
 
     if (IsWindow(window)) {
@@ -170,6 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (theSaver.ddraw != nullptr || theSaver.primary != nullptr || theSaver.ddpalette != nullptr) {
         FuzzFailure("the display objects were not given back");
     }
-    if (!hl::MessageBoxes().empty()) FuzzFailure("a box was shown");
+    if (hl::MessageBoxes().size() != boxes) FuzzFailure("a box was shown");
     return 0;
 }

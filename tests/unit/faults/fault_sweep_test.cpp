@@ -299,6 +299,11 @@ TEST_P(FaultSweep, IsReportedOnceAndTheSaverCarriesOn) {
             EXPECT_LE(references, object.rfind("palette", 0) == 0 ? 1 : 0) << object << " still held";
         }
 
+        // A timer message that someone else sends finds no engine to step.
+        Tick(window);
+        EXPECT_EQ(hl::MessageBoxes().size(), 2u);
+        EXPECT_EQ(theSaver.ddraw, nullptr);
+
         // The window goes without a timer to stop; a new saver window then
         // takes the display and ticks as usual.
         ASSERT_TRUE(DestroyWindow(window));
