@@ -8,7 +8,8 @@
 //   - every flip shows a finished picture (every pixel in 1..254), palette
 //     entries 0 and 255 stay black, nothing is reported.
 // Prints ticks per second of wall time and the resident memory after the
-// warm-up and at the end, which must not grow.
+// warm-up and at the end; its anonymous part (the heap and the pages of the
+// display) must not grow.
 //
 //   glimmora_soak [--ticks N] [--seed S] [--row-cost MS]
 #include <chrono>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "engine/Glimmora.h"
 #include "palette/Random.h"
@@ -29,16 +29,25 @@ namespace headless = glimmora::headless;
 namespace {
 
 constexpr long kWarmUpTicks = 3000;      // the first pictures, every buffer in use
-constexpr long kAllowedGrowthKiB = 256;  // page-granular noise of the allocator
+constexpr long kAllowedGrowthKiB = 64;  // page-granular noise of the allocator
 
-long ResidentKiB() {
-    long pages = 0;
-    long resident = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return -1;
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
-    std::fclose(statm);
-    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+// Resident memory in KiB from /proc/self/status: the whole of it ("VmRSS"),
+// or the anonymous part ("RssAnon"), which is where a leak would show; the
+// rest is program code and libraries paged in as they are first used.
+long ResidentKiB(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kib = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            kib = std::strtol(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
 }
 
 struct Options {
@@ -202,6 +211,7 @@ int main(int argc, char** argv) {
     std::string error;
     long ticks = 0;
     long startKiB = -1;
+    long startAnonKiB = -1;
     auto started = std::chrono::steady_clock::now();
     MSG msg = {};
     while (ticks < options.ticks && GetMessageA(&msg, nullptr, 0, 0)) {
@@ -214,13 +224,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (ticks == std::min(kWarmUpTicks, options.ticks)) {
-            startKiB = ResidentKiB();
+            startKiB = ResidentKiB("VmRSS");
+            startAnonKiB = ResidentKiB("RssAnon");
             started = std::chrono::steady_clock::now();
         }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const long endKiB = ResidentKiB();
+    const long endKiB = ResidentKiB("VmRSS");
+    const long endAnonKiB = ResidentKiB("RssAnon");
     if (ticks < options.ticks) {
         std::fprintf(stderr, "soak failed: the message loop ended after %ld ticks\n", ticks);
         return 1;
@@ -241,14 +253,16 @@ int main(int argc, char** argv) {
                 checker.Cycles(), checker.Flips());
     std::printf("ticks per second of wall time: %.0f (%ld ticks in %.2f s after the warm-up)\n",
                 seconds > 0 ? measured / seconds : 0.0, measured, seconds);
-    std::printf("resident memory: %ld KiB after %ld ticks, %ld KiB at the end\n", startKiB,
-                std::min(kWarmUpTicks, options.ticks), endKiB);
-    if (startKiB < 0 || endKiB < 0) {
+    std::printf("resident memory: %ld KiB after %ld ticks, %ld KiB at the end "
+                "(anonymous: %ld KiB, %ld KiB)\n",
+                startKiB, std::min(kWarmUpTicks, options.ticks), endKiB, startAnonKiB, endAnonKiB);
+    if (startAnonKiB < 0 || endAnonKiB < 0) {
         std::fprintf(stderr, "soak failed: cannot read the resident memory\n");
         return 1;
     }
-    if (endKiB > startKiB + kAllowedGrowthKiB) {
-        std::fprintf(stderr, "soak failed: resident memory grew by %ld KiB\n", endKiB - startKiB);
+    if (endAnonKiB > startAnonKiB + kAllowedGrowthKiB) {
+        std::fprintf(stderr, "soak failed: anonymous resident memory grew by %ld KiB\n",
+                     endAnonKiB - startAnonKiB);
         return 1;
     }
     std::printf("soak passed\n");
