@@ -7,6 +7,7 @@
 #                by itself (not by a signal), with a line on standard error
 #                that says the connection to the X server was lost
 #   preview      the same for /p inside an X window of another program
+#   about        the same while the about box waits for its OK
 #   no_display   /s without any X server ends at once with a non-zero status
 #                and a line on standard error; /p 1234 ends at once with -1
 #                (a handle of no window: nothing is shown)
@@ -128,6 +129,15 @@ preview)
     saver=$!
     pids+=("$saver")
     window_id "Preview" 5 >/dev/null
+    server_goes "$saver"
+    ;;
+
+about)
+    start_screen
+    "$glimmora" /c >"$work/saver.out" 2>"$work/saver.err" </dev/null &
+    saver=$!
+    pids+=("$saver")
+    window_id "Glimmora 2" 5 >/dev/null
     server_goes "$saver"
     ;;
 
