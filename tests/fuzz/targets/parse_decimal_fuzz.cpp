@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly as long as the text, so that a read past its end is caught.
     std::unique_ptr<char[]> text(new char[size + 1]);
-    std::memcpy(text.get(), data, size);
+    if (size > 0) std::memcpy(text.get(), data, size);
     text[size] = '\0';
 
     uint64_t expected = 0;

@@ -22,7 +22,10 @@ int RunFile(const std::filesystem::path& path) {
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Never a null pointer, as the fuzzing engine hands over an empty input too.
+    static const uint8_t kEmpty = 0;
+    const uint8_t* data = bytes.empty() ? &kEmpty : reinterpret_cast<const uint8_t*>(bytes.data());
+    LLVMFuzzerTestOneInput(data, bytes.size());
     return 0;
 }
 
