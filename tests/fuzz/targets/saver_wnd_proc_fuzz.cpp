@@ -10,6 +10,10 @@
 //
 // WM_DESTROY is not sent directly: the platform sends it once, when the window
 // is destroyed, which the sequence reaches through WM_CLOSE or the parent.
+// Nor is WM_CREATE to a window whose display could not be set up: the engine
+// stays bound to the window after a failed start and answers a second start
+// for it at once, so a creation message that the platform did not send would
+// start the timer of an engine without display.
 #include <cstdint>
 
 #include "tests/fuzz/targets/FuzzInput.h"
@@ -129,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; running && step < kMaxSteps && !input.Empty(); ++step) {
         const uint8_t kind = input.U8();
         if (kind < 0xC0) {
-            const UINT message = kMessages[kind % (sizeof kMessages / sizeof kMessages[0])];
+            UINT message = kMessages[kind % (sizeof kMessages / sizeof kMessages[0])];
+            if (message == WM_CREATE && displayFails) message = WM_PAINT;
             WPARAM wParam = static_cast<WPARAM>(Parameter(input));
             if (message == WM_SYSCOMMAND && (kind & 0x40)) {
                 wParam = kSystemCommands[wParam % (sizeof kSystemCommands / sizeof kSystemCommands[0])];
@@ -137,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SaverWndProc(window, message, wParam, static_cast<LPARAM>(Parameter(input)));
         } else if (kind < 0xD0) {
             UINT message = input.U32();
-            if (message == WM_DESTROY) message = 0;
+            if (message == WM_DESTROY || (message == WM_CREATE && displayFails)) message = 0;
             const auto wParam = static_cast<WPARAM>(Parameter(input));
             SaverWndProc(window, message, wParam, static_cast<LPARAM>(Parameter(input)));
         } else if (kind < 0xF0) {
