@@ -22,15 +22,17 @@ cd "$work"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+begin=$(date +%s)
 "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=findings/ corpus "$seeds" >log.txt 2>&1
 status=$?
+elapsed=$(($(date +%s) - begin))
 
 executions="$(awk '/stat::number_of_executed_units/ {print $2}' log.txt | tail -1)"
 rate="$(awk '/stat::average_exec_per_sec/ {print $2}' log.txt | tail -1)"
 findings="$(find findings -type f | wc -l)"
 inputs="$(find corpus -type f | wc -l)"
-echo "$name: ${executions:-0} executions in $seconds s (${rate:-0}/s), $inputs new inputs, $findings findings"
+echo "$name: ${executions:-0} executions in $elapsed s (${rate:-0}/s), $inputs new inputs, $findings findings"
 if [[ $status -ne 0 || $findings -ne 0 ]]; then
     echo "--- last lines of $work/log.txt"
     tail -n 60 log.txt
