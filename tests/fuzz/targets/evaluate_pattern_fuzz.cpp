@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int x = 0; x < kWidth; ++x) {
             const int index = EvaluatePattern(pattern, y, x);
             if (known ? (index < 1 || index > 254) : index != 1) {
-                FuzzFailure(known ? "an index outside 1..254" : "an unknown pattern did not give 1");
+                FuzzFailure(known ? "an index outside 1..254"
+                                  : "an unknown pattern did not give 1");
             }
         }
     }

@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const bool saverRunning = (how & 2) != 0;
     for (uint32_t parent : kParents) hl::AddForeignWindow(parent, 152, 112);
-    if (saverRunning) hl::AddForeignWindow(kRunningSaver, 640, 480, SaverClassName, FullScreenTitle);
+    if (saverRunning)
+        hl::AddForeignWindow(kRunningSaver, 640, 480, SaverClassName, FullScreenTitle);
     // A started saver ends when its window goes away.
     hl::ScheduleInput(kSaverEndsAt, glimmora::platform::InputEvent{
                                         glimmora::platform::InputEvent::Kind::Destroyed, 0});
@@ -157,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (windows != 0) FuzzFailure("the about box made a window");
             break;
         case Outcome::Refused:
-            if (code != static_cast<UINT>(-1)) FuzzFailure("a refused command line did not end with -1");
-            if (!boxes.empty() || windows != 0) FuzzFailure("a refused command line showed something");
+            if (code != static_cast<UINT>(-1))
+                FuzzFailure("a refused command line did not end with -1");
+            if (!boxes.empty() || windows != 0)
+                FuzzFailure("a refused command line showed something");
             break;
         case Outcome::Raised:
             if (code != 0) FuzzFailure("giving way to a running saver did not end with 0");
@@ -177,14 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (created[0].args[2] != (preview ? "\"Preview\"" : "\"Screen Saver\"")) {
                 FuzzFailure("the saver window has the wrong title");
             }
-            if (preview && (childPreview != 1 ||
-                            created[0].args[8] != glimmora::platform::FormatPointer(
-                                                      reinterpret_cast<void*>(uintptr_t{handle})))) {
+            if (preview &&
+                (childPreview != 1 ||
+                 created[0].args[8] != glimmora::platform::FormatPointer(
+                                           reinterpret_cast<void*>(uintptr_t{handle})))) {
                 FuzzFailure("the preview is not a child of the window asked for");
             }
             if (!hl::OpenWindows().empty()) FuzzFailure("a window outlived the run");
             if (theSaver.ddraw != nullptr) FuzzFailure("the display was not given back");
-            if (!preview && Count("SetTimer") != 1) FuzzFailure("the full-screen saver never ticked");
+            if (!preview && Count("SetTimer") != 1)
+                FuzzFailure("the full-screen saver never ticked");
             break;
         }
     }

@@ -28,11 +28,30 @@ constexpr glimmora::platform::NativeId kParentId = 0x00500000;
 
 // The messages the saver knows, and a few that it leaves to the default.
 const UINT kMessages[] = {
-    WM_CREATE,      WM_SETTEXT,       WM_PAINT,       WM_CLOSE,      WM_ERASEBKGND,
-    WM_SHOWWINDOW,  WM_ACTIVATEAPP,   WM_SETCURSOR,   WM_HELP,       WM_CONTEXTMENU,
-    WM_KEYDOWN,     WM_SYSKEYDOWN,    WM_SYSCOMMAND,  WM_TIMER,      WM_MOUSEMOVE,
-    WM_LBUTTONDOWN, WM_RBUTTONDOWN,   WM_MBUTTONDOWN, 0x0000 /* null */, 0x0003 /* move */,
-    0x0005 /* size */, 0x000D /* get text */, 0x0101 /* key up */, 0x0102 /* char */,
+    WM_CREATE,
+    WM_SETTEXT,
+    WM_PAINT,
+    WM_CLOSE,
+    WM_ERASEBKGND,
+    WM_SHOWWINDOW,
+    WM_ACTIVATEAPP,
+    WM_SETCURSOR,
+    WM_HELP,
+    WM_CONTEXTMENU,
+    WM_KEYDOWN,
+    WM_SYSKEYDOWN,
+    WM_SYSCOMMAND,
+    WM_TIMER,
+    WM_MOUSEMOVE,
+    WM_LBUTTONDOWN,
+    WM_RBUTTONDOWN,
+    WM_MBUTTONDOWN,
+    0x0000 /* null */,
+    0x0003 /* move */,
+    0x0005 /* size */,
+    0x000D /* get text */,
+    0x0101 /* key up */,
+    0x0102 /* char */,
     0x0400 /* first private */,
 };
 constexpr WPARAM kSystemCommands[] = {SC_SCREENSAVE, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE,
@@ -74,8 +93,9 @@ void CheckEngine(bool fullScreen, bool displayFailed, size_t boxes) {
 bool PumpMessage(bool withoutTimer) {
     // A window without a timer would wait for ever: something is due soon.
     if (withoutTimer) {
-        hl::ScheduleInput(hl::Now() + FrameInterval,
-                          glimmora::platform::InputEvent{glimmora::platform::InputEvent::Kind::Expose, 0});
+        hl::ScheduleInput(
+            hl::Now() + FrameInterval,
+            glimmora::platform::InputEvent{glimmora::platform::InputEvent::Kind::Expose, 0});
     }
     MSG msg = {};
     if (!GetMessageA(&msg, nullptr, 0, 0)) return false;
@@ -137,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (message == WM_CREATE && displayFails) message = WM_PAINT;
             WPARAM wParam = static_cast<WPARAM>(Parameter(input));
             if (message == WM_SYSCOMMAND && (kind & 0x40)) {
-                wParam = kSystemCommands[wParam % (sizeof kSystemCommands / sizeof kSystemCommands[0])];
+                wParam =
+                    kSystemCommands[wParam % (sizeof kSystemCommands / sizeof kSystemCommands[0])];
             }
             SaverWndProc(window, message, wParam, static_cast<LPARAM>(Parameter(input)));
         } else if (kind < 0xD0) {

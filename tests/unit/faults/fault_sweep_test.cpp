@@ -42,14 +42,17 @@ struct Site {
 
 const Site kSites[] = {
     {"DirectDrawCreate", "DirectDrawCreate", "DirectDrawCreate(nullptr", Step::Init},
-    {"SetCooperativeLevel", "IDirectDraw::SetCooperativeLevel", "->SetCooperativeLevel(", Step::Init},
+    {"SetCooperativeLevel", "IDirectDraw::SetCooperativeLevel", "->SetCooperativeLevel(",
+     Step::Init},
     {"SetDisplayMode", "IDirectDraw::SetDisplayMode", "->SetDisplayMode(", Step::Init},
     {"CreateSurface", "IDirectDraw::CreateSurface", "->CreateSurface(", Step::Init},
-    {"GetAttachedSurface", "IDirectDrawSurface::GetAttachedSurface", "->GetAttachedSurface(", Step::Init},
+    {"GetAttachedSurface", "IDirectDrawSurface::GetAttachedSurface", "->GetAttachedSurface(",
+     Step::Init},
     {"CreatePalette", "IDirectDraw::CreatePalette", "->CreatePalette(", Step::Init},
     {"ProbeLock", "IDirectDrawSurface::Lock", "LockRetrying(primary, &probe)", Step::Init},
     {"SliceLock", "IDirectDrawSurface::Lock", "REPORT_DD(LockRetrying(target", Step::Tick},
-    {"WaitForVerticalBlank", "IDirectDraw::WaitForVerticalBlank", "->WaitForVerticalBlank(", Step::Tick},
+    {"WaitForVerticalBlank", "IDirectDraw::WaitForVerticalBlank", "->WaitForVerticalBlank(",
+     Step::Tick},
     {"PaletteLoad", "IDirectDrawPalette::SetEntries", "ddpalette->SetEntries(", Step::Tick},
 };
 
@@ -120,8 +123,8 @@ struct EngineState {
     int changeCountdown, fadeLevel, fadeStep;
     bool operator==(const EngineState& o) const {
         return drawToBack == o.drawToBack && imageDone == o.imageDone &&
-               changePending == o.changePending && cursorX == o.cursorX &&
-               cursorY == o.cursorY && pattern == o.pattern && usedCount == o.usedCount &&
+               changePending == o.changePending && cursorX == o.cursorX && cursorY == o.cursorY &&
+               pattern == o.pattern && usedCount == o.usedCount &&
                changeCountdown == o.changeCountdown && fadeLevel == o.fadeLevel &&
                fadeStep == o.fadeStep;
     }
@@ -136,8 +139,8 @@ std::ostream& operator<<(std::ostream& out, const EngineState& s) {
 }
 
 EngineState StateOf(const Glimmora& e) {
-    return {e.drawToBack, e.imageDone, e.changePending, e.cursorX, e.cursorY, e.pattern,
-            e.usedCount,  e.changeCountdown, e.fadeLevel, e.fadeStep};
+    return {e.drawToBack, e.imageDone, e.changePending,   e.cursorX,   e.cursorY,
+            e.pattern,    e.usedCount, e.changeCountdown, e.fadeLevel, e.fadeStep};
 }
 
 std::string ReadFile(const std::string& path) {
@@ -227,7 +230,8 @@ class SaverOnHeadless : public ::testing::Test {
     static std::map<std::string, long long> LastReleases() {
         std::map<std::string, long long> last;
         for (const auto& call : hl::Calls()) {
-            if (call.name.size() > 9 && call.name.compare(call.name.size() - 9, 9, "::Release") == 0) {
+            if (call.name.size() > 9 &&
+                call.name.compare(call.name.size() - 9, 9, "::Release") == 0) {
                 last[call.object] = call.result;
             }
         }
@@ -238,9 +242,9 @@ class SaverOnHeadless : public ::testing::Test {
     void ExpectOneReport(const Case& c, HWND window) {
         const int line = engine_test::LineOf(c.site->marker);
         ASSERT_GT(line, 0) << "no single line with " << c.site->marker;
-        const std::string text = std::string("DirectDraw error = ") + c.result->name +
-                                 "\nSource file: engine/Glimmora.cpp\nLine no: " +
-                                 std::to_string(line);
+        const std::string text =
+            std::string("DirectDraw error = ") + c.result->name +
+            "\nSource file: engine/Glimmora.cpp\nLine no: " + std::to_string(line);
         const auto reports = BoxesWithCaption("DirectDraw error");
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].text, text);
@@ -296,7 +300,8 @@ TEST_P(FaultSweep, IsReportedOnceAndTheSaverCarriesOn) {
         for (const auto& [object, references] : LastReleases()) {
             // The palette's last reference goes with the primary surface it
             // was attached to.
-            EXPECT_LE(references, object.rfind("palette", 0) == 0 ? 1 : 0) << object << " still held";
+            EXPECT_LE(references, object.rfind("palette", 0) == 0 ? 1 : 0)
+                << object << " still held";
         }
 
         // A timer message that someone else sends finds no engine to step.
@@ -344,7 +349,7 @@ TEST_P(FaultSweep, IsReportedOnceAndTheSaverCarriesOn) {
     EXPECT_EQ(failures[0].owner, nullptr);
     EXPECT_EQ(hl::MessageBoxes()[0].caption, "DirectDraw error");
     EXPECT_EQ(StateOf(theSaver), before);  // countdown, fade and cursor untouched
-    EXPECT_NE(theSaver.ddraw, nullptr);     // nothing is given up on a failed tick
+    EXPECT_NE(theSaver.ddraw, nullptr);    // nothing is given up on a failed tick
     EXPECT_NE(theSaver.primary, nullptr);
     EXPECT_NE(theSaver.ddpalette, nullptr);
     EXPECT_TRUE(hl::CallsNamed("KillTimer").empty());  // the timer keeps running
@@ -381,8 +386,7 @@ const Unwritable kUnwritable[] = {
     // The folder is gone: nothing can be created in it, not even by root.
     {"FolderRemoved", [](const std::string& folder) { ASSERT_EQ(rmdir(folder.c_str()), 0); }},
     // A folder stands where the log would be.
-    {"LogIsAFolder",
-     [](const std::string&) { ASSERT_EQ(mkdir("DDError.txt", 0755), 0); }},
+    {"LogIsAFolder", [](const std::string&) { ASSERT_EQ(mkdir("DDError.txt", 0755), 0); }},
     // No write permission (this one alone does not stop root).
     {"ReadOnlyFolder",
      [](const std::string& folder) { ASSERT_EQ(chmod(folder.c_str(), 0555), 0); }},

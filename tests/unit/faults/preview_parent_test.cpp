@@ -45,8 +45,8 @@ struct Moment {
     const char* label;
     const char* call;  // the parent goes when this call is made for the n-th time
     int nth;
-    int exitCode;   // what RunSaver returns
-    bool ticked;    // the preview drew its line before the end
+    int exitCode;  // what RunSaver returns
+    bool ticked;   // the preview drew its line before the end
 };
 
 const Moment kMoments[] = {

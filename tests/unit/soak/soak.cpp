@@ -28,7 +28,7 @@ namespace headless = glimmora::headless;
 
 namespace {
 
-constexpr long kWarmUpTicks = 3000;      // the first pictures, every buffer in use
+constexpr long kWarmUpTicks = 3000;     // the first pictures, every buffer in use
 constexpr long kAllowedGrowthKiB = 64;  // page-granular noise of the allocator
 
 // Resident memory in KiB from /proc/self/status: the whole of it ("VmRSS"),
@@ -119,15 +119,18 @@ class Checker {
         if (e.imageDone && e.cursorY != 0) return fail("a finished picture with the cursor moved");
 
         if (e.fadeLevel < 0 || e.fadeLevel > 255) return fail("fadeLevel outside 0..255");
-        if (e.fadeStep != -4 && e.fadeStep != 0 && e.fadeStep != 4) return fail("fadeStep not -4, 0 or 4");
+        if (e.fadeStep != -4 && e.fadeStep != 0 && e.fadeStep != 4)
+            return fail("fadeStep not -4, 0 or 4");
         if (e.fadeStep == 0 && e.fadeLevel != 0) return fail("a steady fade away from full colour");
 
         if (sawBack_ && !e.drawToBack) return fail("drawToBack returned to 0");
         sawBack_ = sawBack_ || e.drawToBack;
 
         for (const ColourBand& band : e.bands) {
-            if (band.offset < -253 || band.offset > 253) return fail("a band offset outside -253..253");
-            if (band.direction != 1 && band.direction != -1) return fail("a band without direction");
+            if (band.offset < -253 || band.offset > 253)
+                return fail("a band offset outside -253..253");
+            if (band.direction != 1 && band.direction != -1)
+                return fail("a band without direction");
         }
 
         const PALETTEENTRY* shown = headless::ShownPalette();
@@ -146,7 +149,8 @@ class Checker {
             for (int y = 0; y < page.height; ++y) {
                 for (int x = 0; x < page.width; ++x) {
                     const BYTE index = headless::PixelAt(page, x, y);
-                    if (index < 1 || index > 254) return fail("a flip showed an unfinished picture");
+                    if (index < 1 || index > 254)
+                        return fail("a flip showed an unfinished picture");
                 }
             }
         }
@@ -197,7 +201,7 @@ int main(int argc, char** argv) {
     }
 
     headless::Reset();
-    headless::SetRecording(false);  // a long run keeps no call log
+    headless::SetRecording(false);   // a long run keeps no call log
     headless::SetNow(options.seed);  // Init seeds the generator from the clock
     HWND window = OpenSaverWindow();
     if (window == nullptr || timerId == 0 || theSaver.ddraw == nullptr) {
@@ -253,9 +257,10 @@ int main(int argc, char** argv) {
                 checker.Cycles(), checker.Flips());
     std::printf("ticks per second of wall time: %.0f (%ld ticks in %.2f s after the warm-up)\n",
                 seconds > 0 ? measured / seconds : 0.0, measured, seconds);
-    std::printf("resident memory: %ld KiB after %ld ticks, %ld KiB at the end "
-                "(anonymous: %ld KiB, %ld KiB)\n",
-                startKiB, std::min(kWarmUpTicks, options.ticks), endKiB, startAnonKiB, endAnonKiB);
+    std::printf(
+        "resident memory: %ld KiB after %ld ticks, %ld KiB at the end "
+        "(anonymous: %ld KiB, %ld KiB)\n",
+        startKiB, std::min(kWarmUpTicks, options.ticks), endKiB, startAnonKiB, endAnonKiB);
     if (startAnonKiB < 0 || endAnonKiB < 0) {
         std::fprintf(stderr, "soak failed: cannot read the resident memory\n");
         return 1;
