@@ -13,6 +13,8 @@
 #
 # Each run starts its own Xvfb (-displayfd) and ends everything it started.
 set -euo pipefail
+# shellcheck source=../lib/virtual_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
 
 case_name="$1"
 glimmora="$2"
@@ -45,15 +47,8 @@ fail() {
 }
 
 start_screen() {
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    local _
-    for _ in $(seq 100); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.1
-    done
-    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+    start_virtual_screen "$work" 640x480x24 || fail "no virtual screen"
+    xvfb=$virtual_screen_pid
 }
 
 # start NAME COMMAND...: runs it in the background; its pid in $last_pid.
@@ -65,12 +60,6 @@ start() {
     started+=("$last_pid")
 }
 
-# alive PID: true while the process runs (a zombie does not count).
-alive() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null | tr -d '[:space:]')"
-    [[ -n "$state" && "$state" != Z* ]]
-}
 
 # ends_within SECONDS PID: waits for it to end; its status in $status.
 ends_within() {
@@ -101,7 +90,7 @@ wait_window() {
 }
 
 screenshot() {
-    xwd -root -silent | convert xwd:- "png:$shots/$1.png"
+    screenshot_to "$shots/$1.png"
     echo "$shots/$1.png"
 }
 
@@ -122,7 +111,7 @@ picture)
         shot="$(screenshot fullscreen)"
         size="$(identify -format %wx%h "$shot")"
         [[ "$size" == 640x480 ]] || fail "the screenshot is $size"
-        colours="$(convert "$shot" -format %k info:)"
+        colours="$(colour_count "$shot")"
         (( colours > best )) && best=$colours
         (( best >= 100 )) && break
         sleep 0.25

@@ -14,6 +14,8 @@
 #
 # Each run starts its own Xvfb (-displayfd) and ends everything it started.
 set -euo pipefail
+# shellcheck source=../lib/virtual_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
 
 case_name="$1"
 glimmora="$2"
@@ -41,21 +43,8 @@ fail() {
 }
 
 start_screen() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    local _
-    for _ in $(seq 100); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.1
-    done
-    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-}
-
-alive() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null | tr -d '[:space:]')"
-    [[ -n "$state" && "$state" != Z* ]]
+    start_virtual_screen "$work" 800x600x24 || fail "no virtual screen"
+    xvfb=$virtual_screen_pid
 }
 
 # window_id TITLE SECONDS: the id of the first window with that title.

@@ -4,6 +4,9 @@
 # Needs: GLIMMORA_WINEPREFIX (made by prepare_prefix.sh), GLIMMORA_SHOTS (a
 # folder for screenshots).
 
+# shellcheck source=../lib/virtual_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
+
 export WINEPREFIX="$GLIMMORA_WINEPREFIX"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -30,25 +33,16 @@ fail() {
 
 # A 640 x 480 x 24 screen: there Wine's 640 x 480 x 8 display mode succeeds.
 start_screen() {
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$session_dir/display" \
-        >"$session_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [[ -s "$session_dir/display" ]] && break
-        sleep 0.1
-    done
-    [[ -s "$session_dir/display" ]] || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
-    export DISPLAY=":$(tr -d '[:space:]' <"$session_dir/display")"
+    start_virtual_screen "$session_dir" 640x480x24 || fail "no virtual screen"
+    xvfb_pid=$virtual_screen_pid
 }
 
 # screenshot NAME: saves the screen as $GLIMMORA_SHOTS/NAME.png, prints the path.
 screenshot() {
     local file="$GLIMMORA_SHOTS/$1.png"
-    xwd -root -silent | convert xwd:- "png:$file"
+    screenshot_to "$file"
     echo "$file"
 }
-
-colour_count() { convert "$1" -format %k info:; }
 
 # Top-level windows with this exact title.
 window_count() { xwininfo -root -tree | grep -c "^ *0x[0-9a-f]* \"$1\":" || true; }

@@ -4,6 +4,9 @@
 #
 # Needs: GLIMMORA_SHOTS (a folder for screenshots).
 
+# shellcheck source=../lib/virtual_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
+
 unset WAYLAND_DISPLAY XAUTHORITY
 session_dir="$(mktemp -d /tmp/glimmora-hack-test.XXXXXX)"
 chmod 755 "$session_dir"
@@ -33,32 +36,15 @@ fail() {
 
 # start_screen WxH: an Xvfb of that size; sets DISPLAY.
 start_screen() {
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$session_dir/display" \
-        >"$session_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [[ -s "$session_dir/display" ]] && break
-        sleep 0.1
-    done
-    [[ -s "$session_dir/display" ]] || fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
-    DISPLAY=":$(tr -d '[:space:]' <"$session_dir/display")"
-    export DISPLAY
+    start_virtual_screen "$session_dir" "${1}x24" || fail "no virtual screen"
+    xvfb_pid=$virtual_screen_pid
 }
 
 # screenshot NAME: the whole screen as $GLIMMORA_SHOTS/NAME.png; prints the path.
 screenshot() {
     local file="$GLIMMORA_SHOTS/$1.png"
-    xwd -root -silent | convert xwd:- "png:$file"
+    screenshot_to "$file"
     echo "$file"
-}
-
-colour_count() { convert "$1" -format %k info:; }
-
-# alive PID: true while that process exists and is not a zombie.
-alive() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null | tr -d '[:space:]')"
-    [[ -n "$state" && "$state" != Z* ]]
 }
 
 # wait_gone PID SECONDS: true when the process has ended within that time.
