@@ -8,18 +8,12 @@
 #include "palette/Random.h"
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
+#include "tests/support/SaverProcess.h"
 
 inline void FreshSaverProcess() {
     theSaver.ReleaseObjects();
     glimmora::headless::Reset();
-    childPreview = 0;
-    textOnly = 1;
-    messageCount = 0;
-    lastMousePos = 0;
-    timerId = 0;
-    previewFont = nullptr;
-    tickInProgress = 0;
-    appInstance = nullptr;
+    saver_test::ResetShellState();
     glimmora::SeedRandom(1);
     theSaver.~Glimmora();
     new (&theSaver) Glimmora();

@@ -106,25 +106,10 @@ bool PumpMessage(bool withoutTimer) {
 
 HWND OpenSaverWindow(bool fullScreen, HWND parent) {
     appInstance = GetModuleHandleA(nullptr);
-    WNDCLASSA saverClass = {};
-    saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-    saverClass.lpfnWndProc = SaverWndProc;
-    saverClass.hInstance = appInstance;
-    saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    saverClass.lpszClassName = SaverClassName;
-    RegisterClassA(&saverClass);
-    if (fullScreen) {
-        return CreateWindowExA(WS_EX_TOPMOST, SaverClassName, FullScreenTitle,
-                               WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                               nullptr, nullptr, appInstance, nullptr);
-    }
-    childPreview = 1;
+    if (fullScreen) return saver_test::OpenFullScreenWindow();
     RECT client;
     GetClientRect(parent, &client);
-    return CreateWindowExA(0, SaverClassName, PreviewTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                           0, 0, client.right, client.bottom, parent, nullptr, appInstance,
-                           nullptr);
+    return saver_test::OpenPreviewWindow(parent, client.right, client.bottom);
 }
 
 }  // namespace

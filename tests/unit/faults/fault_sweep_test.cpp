@@ -23,6 +23,7 @@
 #include "engine/Glimmora.h"
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
+#include "tests/support/SaverProcess.h"
 #include "tests/unit/engine/SourceLines.h"
 
 namespace {
@@ -170,13 +171,7 @@ class SaverOnHeadless : public ::testing::Test {
         ASSERT_EQ(chdir(folder_.c_str()), 0);
 
         hl::Reset();
-        childPreview = 0;
-        textOnly = 1;
-        messageCount = 0;
-        lastMousePos = 0;
-        timerId = 0;
-        tickInProgress = 0;
-        appInstance = GetModuleHandleA(nullptr);
+        saver_test::ResetShellState();
         theSaver.~Glimmora();  // a fresh engine, as at program start
         new (&theSaver) Glimmora();
         // Rendering takes time: 29 rows a tick, a picture in 17 ticks.
@@ -194,19 +189,7 @@ class SaverOnHeadless : public ::testing::Test {
     }
 
     // The saver window as the program makes it for a full-screen start.
-    static HWND OpenSaverWindow() {
-        WNDCLASSA saverClass = {};
-        saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-        saverClass.lpfnWndProc = SaverWndProc;
-        saverClass.hInstance = appInstance;
-        saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        saverClass.lpszClassName = SaverClassName;
-        RegisterClassA(&saverClass);
-        return CreateWindowExA(WS_EX_TOPMOST, SaverClassName, FullScreenTitle,
-                               WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                               nullptr, nullptr, appInstance, nullptr);
-    }
+    static HWND OpenSaverWindow() { return saver_test::OpenFullScreenWindow(); }
 
     // One timer tick, delivered as the message loop delivers it.
     static void Tick(HWND window) {

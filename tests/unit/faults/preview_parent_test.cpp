@@ -10,6 +10,7 @@
 #include "platform/core/CallTrace.h"
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
+#include "tests/support/SaverProcess.h"
 
 namespace {
 
@@ -58,13 +59,7 @@ class PreviewParentGoes : public ::testing::TestWithParam<Moment> {
   protected:
     void SetUp() override {
         hl::Reset();
-        childPreview = 0;
-        textOnly = 1;
-        messageCount = 0;
-        lastMousePos = 0;
-        timerId = 0;
-        tickInProgress = 0;
-        appInstance = GetModuleHandleA(nullptr);
+        saver_test::ResetShellState();
         theSaver.~Glimmora();
         new (&theSaver) Glimmora();
     }

@@ -8,6 +8,7 @@
 #include "engine/Glimmora.h"
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
+#include "tests/support/SaverProcess.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ class SaverWithEngine : public ::testing::Test {
   protected:
     void SetUp() override {
         hl::Reset();
-        childPreview = 0;
-        textOnly = 1;
-        messageCount = 0;
-        lastMousePos = 0;
-        timerId = 0;
-        tickInProgress = 0;
-        appInstance = GetModuleHandleA(nullptr);
+        saver_test::ResetShellState();
         // A fresh engine, as the process would start with.
         theSaver.~Glimmora();
         new (&theSaver) Glimmora();

@@ -9,6 +9,7 @@
 
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
+#include "tests/support/SaverProcess.h"
 #include "tests/unit/shell/FakeEngine.h"
 
 namespace hl = glimmora::headless;
@@ -17,32 +18,14 @@ class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hl::Reset();
-        childPreview = 0;
-        textOnly = 1;
-        messageCount = 0;
-        lastMousePos = 0;
-        timerId = 0;
-        previewFont = nullptr;
-        tickInProgress = 0;
-        appInstance = GetModuleHandleA(nullptr);
+        saver_test::ResetShellState();
         fakeEngine = FakeEngine();
     }
 
     // The saver window made as RunSaver makes it, without its message loop.
     static HWND CreateSaverWindow(int width, int height, HWND parent = nullptr) {
-        WNDCLASSA saverClass = {};
-        saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-        saverClass.lpfnWndProc = SaverWndProc;
-        saverClass.hInstance = appInstance;
-        saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        saverClass.lpszClassName = SaverClassName;
-        RegisterClassA(&saverClass);
-        if (parent != nullptr) childPreview = 1;
-        DWORD style = parent ? WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN
-                             : WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-        return CreateWindowExA(parent ? 0 : WS_EX_TOPMOST, SaverClassName,
-                               parent ? PreviewTitle : FullScreenTitle, style, 0, 0, width, height,
-                               parent, nullptr, appInstance, nullptr);
+        return parent ? saver_test::OpenPreviewWindow(parent, width, height)
+                      : saver_test::OpenFullScreenWindow(width, height);
     }
 
     static std::string Hex(const void* pointer) {

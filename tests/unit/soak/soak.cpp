@@ -23,6 +23,7 @@
 #include "palette/Random.h"
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
+#include "tests/support/SaverProcess.h"
 
 namespace headless = glimmora::headless;
 
@@ -178,17 +179,7 @@ class Checker {
 // The saver window as the program makes it for a full-screen start.
 HWND OpenSaverWindow() {
     appInstance = GetModuleHandleA(nullptr);
-    WNDCLASSA saverClass = {};
-    saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-    saverClass.lpfnWndProc = SaverWndProc;
-    saverClass.hInstance = appInstance;
-    saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    saverClass.lpszClassName = SaverClassName;
-    if (!RegisterClassA(&saverClass)) return nullptr;
-    return CreateWindowExA(WS_EX_TOPMOST, SaverClassName, FullScreenTitle,
-                           WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                           nullptr, appInstance, nullptr);
+    return saver_test::OpenFullScreenWindow();
 }
 
 }  // namespace
