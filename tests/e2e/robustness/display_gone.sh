@@ -68,6 +68,18 @@ ended_by_itself() {
     (($1 != 0 && ($1 < 128 || $1 == 255)))
 }
 
+# saver_on_screen TITLE ARGS...: starts the saver with ARGS, waits for its
+# window TITLE, then takes the X server away under it.
+saver_on_screen() {
+    local title="$1"
+    shift
+    "$glimmora" "$@" >"$work/saver.out" 2>"$work/saver.err" </dev/null &
+    local saver=$!
+    pids+=("$saver")
+    window_id "$title" 5 >/dev/null
+    server_goes "$saver"
+}
+
 # The saver is running on the screen; the X server goes away at once.
 server_goes() {
     local saver="$1" i
@@ -102,11 +114,7 @@ ulimit -c unlimited 2>/dev/null || true
 case "$case_name" in
 fullscreen)
     start_screen
-    "$glimmora" /s >"$work/saver.out" 2>"$work/saver.err" </dev/null &
-    saver=$!
-    pids+=("$saver")
-    window_id "Screen Saver" 5 >/dev/null
-    server_goes "$saver"
+    saver_on_screen "Screen Saver" /s
     ;;
 
 preview)
@@ -114,20 +122,12 @@ preview)
     xlogo -geometry 300x200+10+10 >"$work/parent.out" 2>"$work/parent.err" </dev/null &
     pids+=("$!")
     parent="$(window_id xlogo 5)"
-    "$glimmora" /p "$((parent))" >"$work/saver.out" 2>"$work/saver.err" </dev/null &
-    saver=$!
-    pids+=("$saver")
-    window_id "Preview" 5 >/dev/null
-    server_goes "$saver"
+    saver_on_screen "Preview" /p "$((parent))"
     ;;
 
 about)
     start_screen
-    "$glimmora" /c >"$work/saver.out" 2>"$work/saver.err" </dev/null &
-    saver=$!
-    pids+=("$saver")
-    window_id "Glimmora 2" 5 >/dev/null
-    server_goes "$saver"
+    saver_on_screen "Glimmora 2" /c
     ;;
 
 no_display)
