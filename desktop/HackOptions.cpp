@@ -1,5 +1,7 @@
 #include "desktop/HackOptions.h"
 
+#include "platform/x11/HostedMode.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,8 +151,9 @@ std::string Usage() {
            "                  or in the root window when it is not set\n"
            "  --window-id ID  draw in window ID (hexadecimal 0x... or decimal)\n"
            "  --fps, --install, --window and --visual VALUE are accepted and ignored.\n"
-           "  A window as large as the screen shows the plasma; a smaller one shows the\n"
-           "  preview line.\n";
+           "  The saver animates in any window, a whole monitor or a settings preview,\n"
+           "  its 640 x 480 picture scaled with the aspect kept. Keys, buttons and pointer\n"
+           "  motion are left to the daemon, which ends the hack.\n";
 }
 
 std::vector<std::string> SaverProgramCandidates(const std::string& hackDir,
@@ -179,6 +182,17 @@ std::string FindSaverProgram(const std::vector<std::string>& candidates) {
 
 std::vector<std::string> SaverArguments(const std::string& program, uint32_t window) {
     return {program, "/p", std::to_string(window)};
+}
+
+std::vector<std::string> SaverEnvironment(const char* const* current) {
+    const std::string prefix = std::string(x11::kHostedVariable) + "=";
+    std::vector<std::string> environment;
+    for (const char* const* entry = current; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::string(*entry).compare(0, prefix.size(), prefix) == 0) continue;
+        environment.push_back(*entry);
+    }
+    environment.push_back(prefix + x11::kHostedOn);
+    return environment;
 }
 
 }  // namespace glimmora::hack

@@ -3,8 +3,10 @@
 //
 // XScreenSaver (and MATE's screensaver) start a hack with --root, meaning "draw
 // in the window named by XSCREENSAVER_WINDOW", or with --window-id ID. The hack
-// hands that window to glimmora's preview path (/p <decimal id>), which fills it
-// with a child window and decides from its size whether to run the engine.
+// hands that window to glimmora's preview path (/p <decimal id>) in hosted mode
+// (GLIMMORA_HOSTED=1, see platform/x11/HostedMode.h): glimmora fills the window
+// with a child window, takes the window for its whole screen and so runs the
+// animated saver in it at any size, and leaves the input to the daemon.
 #pragma once
 
 #include <cstdint>
@@ -59,5 +61,9 @@ std::string FindSaverProgram(const std::vector<std::string>& candidates);
 
 // The arguments that run glimmora's preview path in `window`: {program, "/p", decimal id}.
 std::vector<std::string> SaverArguments(const std::string& program, uint32_t window);
+
+// The environment glimmora runs with: `current` (NAME=value entries, null at
+// the end; null for none) with GLIMMORA_HOSTED=1 in place of any value it had.
+std::vector<std::string> SaverEnvironment(const char* const* current);
 
 }  // namespace glimmora::hack

@@ -1,7 +1,8 @@
 // glimmora-xscreensaver: a hack for XScreenSaver and MATE's screensaver. It
 // finds the window the daemon gives it, checks that the window is there, and
-// replaces itself with `glimmora /p <decimal id>`, so the daemon's signals and
-// its wait for the hack reach the saver itself.
+// replaces itself with `glimmora /p <decimal id>` in hosted mode (the window is
+// the saver's whole screen, the input stays with the daemon), so the daemon's
+// signals and its wait for the hack reach the saver itself.
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "desktop/HackOptions.h"
+
+extern char** environ;
 
 #ifndef GLIMMORA_HACK_TO_BIN
 #define GLIMMORA_HACK_TO_BIN "../../bin"
@@ -120,9 +123,15 @@ int main(int argc, char** argv) {
     std::vector<char*> execArgs;
     for (const std::string& arg : saverArgs) execArgs.push_back(const_cast<char*>(arg.c_str()));
     execArgs.push_back(nullptr);
+    const std::vector<std::string> saverEnvironment = glimmora::hack::SaverEnvironment(environ);
+    std::vector<char*> execEnvironment;
+    for (const std::string& entry : saverEnvironment) {
+        execEnvironment.push_back(const_cast<char*>(entry.c_str()));
+    }
+    execEnvironment.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
-    execv(program.c_str(), execArgs.data());
+    execve(program.c_str(), execArgs.data(), execEnvironment.data());
     return Fail(glimmora::hack::StatusFailure,
                 "cannot run " + program + ": " + std::strerror(errno));
 }

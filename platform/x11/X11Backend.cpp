@@ -33,6 +33,7 @@ constexpr auto kExposeEvent = platform::InputEvent::Kind::Expose;
 #include "platform/core/Backend.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Drawing.h"
+#include "platform/x11/HostWindow.h"
 #include "platform/x11/KeyMap.h"
 #include "platform/x11/MessageBox.h"
 #include "platform/x11/Presenter.h"
@@ -106,6 +107,8 @@ class X11Backend final : public platform::Backend {
     Size ScreenSize() override {
         Display* display = Connect();
         if (display == nullptr) return Size{0, 0};
+        Size hosted;
+        if (host_.ScreenSize(&hosted)) return hosted;
         int screen = DefaultScreen(display);
         return Size{DisplayWidth(display, screen), DisplayHeight(display, screen)};
     }
@@ -134,6 +137,7 @@ class X11Backend final : public platform::Backend {
         if (display == nullptr || found == windows_.end()) return;
         std::unique_ptr<OwnWindow> own = std::move(found->second);
         windows_.erase(found);
+        host_.Release(own->id);
         own->presenter.reset();
         ErrorTrap trap(display);  // its native side may be gone already
         XFreeGC(display, own->gc);
@@ -409,14 +413,14 @@ class X11Backend final : public platform::Backend {
         own.format = FormatOf(display, own.visual, own.depth);
         XSetWindowAttributes attributes{};
         attributes.background_pixel = PixelOf(own.format, 0);
-        attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask |
-                                ExposureMask | StructureNotifyMask;
+        attributes.event_mask = host_.ChildEventMask();
         own.id = XCreateWindow(display, parent, request.x, request.y,
                                static_cast<unsigned>(own.width), static_cast<unsigned>(own.height),
                                0, CopyFromParent, InputOutput, CopyFromParent,
                                CWBackPixel | CWEventMask, &attributes);
         if (trap.Failed()) return false;  // the parent went away meanwhile
         SetCommonProperties(display, own.id, request);
+        host_.Adopt(display, parent, own.id, own.width, own.height);
         return !trap.Failed();
     }
 
@@ -515,6 +519,7 @@ class X11Backend final : public platform::Backend {
     }
 
     bool Translate(Display* display, XEvent& event, EventSink& sink) {
+        if (host_.Follow(display, event)) return false;
         NativeId id = event.xany.window;
         if (event.type == DestroyNotify) id = event.xdestroywindow.window;
         OwnWindow* own = Find(id);
@@ -620,6 +625,7 @@ class X11Backend final : public platform::Backend {
     }
 
     std::map<NativeId, std::unique_ptr<OwnWindow>> windows_;
+    HostWindow host_;
     Cursor blankCursor_ = 0;
     long long framePeriod_ = -1;
 };

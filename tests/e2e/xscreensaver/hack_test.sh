@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of glimmora-xscreensaver. One case per run:
 #   hack_test.sh cli     HACK            refusals and failures: status and one stderr line
-#   hack_test.sh window  HACK PARENT     a small window shows the preview line "glimmora 2"
+#   hack_test.sh window  HACK PARENT     a settings-sized window animates, follows resizes,
+#                                        and leaves the input to the daemon's window
 #   hack_test.sh install BUILD_DIR       cmake --install lays the files out for the daemons
 #   hack_test.sh daemon  BUILD_DIR       the real XScreenSaver daemon runs the installed hack
 # Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
@@ -59,12 +60,111 @@ case_cli() {
     echo "ok: refusals and failures"
 }
 
-# The hack draws in a small window: glimmora's preview child fills it (the
-# white parent turns black) and shows "glimmora 2" in (0, 200, 10) near (18, 42).
+# window_shot NAME WINDOW: that window as $GLIMMORA_SHOTS/NAME.png; prints the path.
+window_shot() {
+    local file="$GLIMMORA_SHOTS/$1.png"
+    xwd -id "$2" -silent | convert xwd:- "png:$file"
+    echo "$file"
+}
+
+# count_pixels FILE COLOUR: how many pixels of the picture are exactly COLOUR.
+count_pixels() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format "%[fx:round(mean*w*h)]" info:
+}
+
+# wait_animated LABEL WINDOW NAME: waits (up to 10 s) until two shots of the
+# window taken a second apart both hold many colours and differ: the plasma
+# runs there, not the preview line (black and one green). A fade between two
+# pictures may pass meanwhile, hence the retries. Leaves the shots in
+# NAME_1.png and NAME_2.png and sets animated_colours and animated_changed.
+wait_animated() {
+    local label="$1" window="$2" name="$3" first second c1=0 c2=0 changed=0
+    for _ in $(seq 10); do
+        first="$(window_shot "${name}_1" "$window")"
+        sleep 1
+        second="$(window_shot "${name}_2" "$window")"
+        c1="$(colour_count "$first")"
+        c2="$(colour_count "$second")"
+        changed="$(compare -metric AE "$first" "$second" null: 2>&1 || true)"
+        ((c1 >= 100 && c2 >= 100 && changed > 0)) && break
+    done
+    ((c1 >= 100 && c2 >= 100)) ||
+        fail "$label: the window shows $c1 and $c2 colours, not the plasma (see $first, $second)"
+    ((changed > 0)) || fail "$label: two shots a second apart are the same (see $first, $second)"
+    animated_colours="$c1/$c2"
+    animated_changed="$changed"
+}
+
+# start_parent WIDTH HEIGHT: a stand-in for the daemon's window, selecting the
+# input a daemon selects; sets parent (its id) and parent_events (its output).
+start_parent() {
+    parent_events="$session_dir/parent.$RANDOM"
+    "$parent_program" "$1" "$2" input >"$parent_events" &
+    parent_pid=$!
+    on_exit "kill $parent_pid"
+    parent=""
+    for _ in $(seq 50); do
+        parent="$(head -n 1 "$parent_events" | tr -d '[:space:]')"
+        [[ -n "$parent" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$parent" ]] || fail "the parent window did not appear"
+}
+
+# saver_child_geometry: WxH+X+Y of the saver's window inside $parent.
+saver_child_geometry() {
+    xwininfo -children -id "$parent" | awk '/"Preview"/ {print $(NF-1)}'
+}
+
+# run_hack LABEL FORM: runs the hack on $parent as FORM asks; sets saver_pid
+# once the hack has become glimmora itself (so the daemon's signals reach it).
+run_hack() {
+    local label="$1" form="$2"
+    local -a args=() env_args=(env -u XSCREENSAVER_WINDOW)
+    case "$form" in
+        "--window-id HEX") args=(--window-id "$(printf '0x%x' "$parent")") ;;
+        "--root ENV_UPPER_HEX")
+            args=(--root)
+            env_args=(env "XSCREENSAVER_WINDOW=$(printf '0X%X' "$parent")")
+            ;;
+        "ENV_DECIMAL") env_args=(env "XSCREENSAVER_WINDOW=$parent") ;;
+    esac
+    "${env_args[@]}" "$hack" "${args[@]}" >"$session_dir/hack.log" 2>&1 &
+    saver_pid=$!
+    on_exit "kill $saver_pid"
+    local comm=""
+    for _ in $(seq 30); do
+        comm="$(ps -o comm= -p "$saver_pid" 2>/dev/null || true)"
+        [[ "$comm" == glimmora ]] && break
+        sleep 0.1
+    done
+    [[ "$comm" == glimmora ]] ||
+        fail "$label: process $saver_pid is '$comm', not glimmora: $(cat "$session_dir/hack.log")"
+}
+
+# end_parent LABEL: the daemon takes its window away: the saver ends cleanly.
+end_parent() {
+    local label="$1" status=0
+    kill "$parent_pid"
+    wait "$parent_pid" 2>/dev/null || true
+    if wait_gone "$saver_pid" 3; then
+        wait "$saver_pid" || status=$?
+    else
+        fail "$label: the saver still runs after its window was destroyed"
+    fi
+    [[ "$status" == 0 ]] || fail "$label: the saver ended with status $status: $(cat "$session_dir/hack.log")"
+}
+
+# The hack in a window the size of a settings dialog's preview: glimmora's
+# child fills it and the plasma animates there, however the hack was told the
+# window; the input goes on to the daemon's window; the picture follows the
+# window when it is resized, letterboxed inside it.
 case_window() {
-    local hack="$1" parent_program="$2"
+    hack="$1"
+    parent_program="$2"
     start_screen 640x480
-    local width=320 height=240
+    local width=300 height=225
 
     local -a how=(
         "--window-id as hexadecimal|--window-id HEX"
@@ -75,74 +175,58 @@ case_window() {
     for row in "${how[@]}"; do
         label="${row%%|*}"
         form="${row#*|}"
-
-        "$parent_program" "$width" "$height" >"$session_dir/parent_id" &
-        local parent_pid=$!
-        on_exit "kill $parent_pid"
-        for _ in $(seq 50); do
-            [[ -s "$session_dir/parent_id" ]] && break
-            sleep 0.1
-        done
-        local parent
-        parent="$(tr -d '[:space:]' <"$session_dir/parent_id")"
-        [[ -n "$parent" ]] || fail "$label: the parent window did not appear"
-
-        local -a args=() env_args=(env -u XSCREENSAVER_WINDOW)
-        case "$form" in
-            "--window-id HEX") args=(--window-id "$(printf '0x%x' "$parent")") ;;
-            "--root ENV_UPPER_HEX")
-                args=(--root)
-                env_args=(env "XSCREENSAVER_WINDOW=$(printf '0X%X' "$parent")")
-                ;;
-            "ENV_DECIMAL") env_args=(env "XSCREENSAVER_WINDOW=$parent") ;;
-        esac
-        "${env_args[@]}" "$hack" "${args[@]}" >"$session_dir/hack.log" 2>&1 &
-        local saver_pid=$!
-        on_exit "kill $saver_pid"
-
-        # The hack becomes the saver itself, so the daemon's signals reach it.
-        local comm=""
-        for _ in $(seq 30); do
-            comm="$(ps -o comm= -p "$saver_pid" 2>/dev/null || true)"
-            [[ "$comm" == glimmora ]] && break
-            sleep 0.1
-        done
-        [[ "$comm" == glimmora ]] ||
-            fail "$label: process $saver_pid is '$comm', not glimmora: $(cat "$session_dir/hack.log")"
-
-        # A few ticks later the line is there.
-        local shot="" green=0 white=1 box=""
-        for _ in $(seq 20); do
-            sleep 0.25
-            shot="$(screenshot "hack_window")"
-            convert "$shot" -crop "${width}x${height}+0+0" +repage "$session_dir/parent.png"
-            green="$(convert "$session_dir/parent.png" -fill black +opaque "rgb(0,200,10)" \
-                -fill white -opaque "rgb(0,200,10)" -format "%[fx:round(mean*w*h)]" info:)"
-            white="$(convert "$session_dir/parent.png" -fill black +opaque white \
-                -format "%[fx:round(mean*w*h)]" info:)"
-            ((green > 150 && white == 0)) && break
-        done
-        ((white == 0)) || fail "$label: $white pixels of the parent are still white (see $shot)"
-        ((green > 150)) || fail "$label: only $green green pixels of the text (see $shot)"
-        # Where the green is: the text's box, from about (18, 42), one line high.
-        box="$(convert "$session_dir/parent.png" -fill black +opaque "rgb(0,200,10)" \
-            -fill white -opaque "rgb(0,200,10)" -trim -format "%w %h %X %Y" info:)"
-        read -r bw bh bx by <<<"${box//+/}"
-        ((bx >= 18 && bx <= 24 && by >= 42 && by <= 50 && bh <= 24 && bw >= 80 && bw <= 160)) ||
-            fail "$label: green text box ${bw}x${bh} at ($bx, $by) (see $shot)"
-
-        # The daemon takes its window away: the saver ends cleanly.
-        kill "$parent_pid"
-        wait "$parent_pid" 2>/dev/null || true
-        local status=0
-        if wait_gone "$saver_pid" 3; then
-            wait "$saver_pid" || status=$?
-        else
-            fail "$label: the saver still runs after its window was destroyed"
-        fi
-        [[ "$status" == 0 ]] || fail "$label: the saver ended with status $status"
-        echo "ok: $label: $green text pixels in a ${bw}x${bh} box at ($bx, $by)"
+        start_parent "$width" "$height"
+        run_hack "$label" "$form"
+        wait_animated "$label" "$parent" hack_window
+        local child
+        child="$(saver_child_geometry)"
+        [[ "$child" == "${width}x${height}+0+0" ]] ||
+            fail "$label: the saver's window is '$child', not the whole ${width}x${height} parent"
+        end_parent "$label"
+        echo "ok: $label: ${width}x${height} animates, $animated_colours colours," \
+            "$animated_changed pixels changed in a second"
     done
+
+    label="input and resizing"
+    start_parent "$width" "$height"
+    run_hack "$label" "--window-id HEX"
+    wait_animated "$label" "$parent" hack_window_input
+
+    # What the daemon watches for reaches its window, and the saver goes on.
+    xdotool mousemove --sync 150 110 mousemove --sync 40 30 click 1 mousemove --sync 200 150
+    sleep 0.5
+    grep -qx "button 1" "$parent_events" ||
+        fail "$label: a click in the saver did not reach the daemon's window: $(cat "$parent_events")"
+    grep -qx "motion" "$parent_events" ||
+        fail "$label: pointer motion did not reach the daemon's window: $(cat "$parent_events")"
+    alive "$saver_pid" || fail "$label: the saver ended on input: $(cat "$session_dir/hack.log")"
+
+    # A wider window: the child follows it, and the 4:3 picture is 267 x 200
+    # in its middle, black bars of 66 columns at each side.
+    xdotool windowsize --sync "$parent" 400 200
+    local child="" shot="" bars=-1 middle=0
+    for _ in $(seq 30); do
+        child="$(saver_child_geometry)"
+        [[ "$child" == 400x200+0+0 ]] && break
+        sleep 0.1
+    done
+    [[ "$child" == 400x200+0+0 ]] || fail "$label: the saver's window is $child after the resize"
+    for _ in $(seq 20); do
+        shot="$(window_shot hack_window_resized "$parent")"
+        convert "$shot" -crop 66x200+0+0 +repage "$session_dir/left.png"
+        convert "$shot" -crop 66x200+334+0 +repage "$session_dir/right.png"
+        convert "$shot" -crop 260x200+70+0 +repage "$session_dir/middle.png"
+        bars=$((2 * 66 * 200 - $(count_pixels "$session_dir/left.png" black) -
+            $(count_pixels "$session_dir/right.png" black)))
+        middle="$(colour_count "$session_dir/middle.png")"
+        ((bars == 0 && middle >= 100)) && break
+        sleep 0.5
+    done
+    ((bars == 0)) || fail "$label: $bars pixels of the side bars are not black (see $shot)"
+    ((middle >= 100)) || fail "$label: the middle has $middle colours after the resize (see $shot)"
+    end_parent "$label"
+    echo "ok: $label: clicks and motion reach the daemon's window; resized to 400x200," \
+        "the picture follows with $middle colours between black bars ($shot)"
 }
 
 # install_into BUILD PREFIX [DESTDIR]: cmake --install, quietly unless it fails.

@@ -1,15 +1,22 @@
 /* A stand-in for the window a screen-saver daemon or a settings dialog gives a
  * hack: a plain mapped top-level window of the given size at (0, 0). Prints
  * its id in decimal, then stays until it is killed; the window goes away with
- * the connection. */
+ * the connection.
+ *
+ * With "input" as a third argument it also selects key presses, button
+ * presses and pointer motion, as a daemon does to end its hack, and prints a
+ * line for each that reaches it ("key", "button N", "motion"): events land
+ * here only when no window of the hack inside it takes them. */
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: parent_window WIDTH HEIGHT\n");
+    const int wantsInput = argc == 4 && strcmp(argv[3], "input") == 0;
+    if (argc != 3 && !wantsInput) {
+        fprintf(stderr, "usage: parent_window WIDTH HEIGHT [input]\n");
         return 2;
     }
     const int width = atoi(argv[1]);
@@ -28,7 +35,9 @@ int main(int argc, char** argv) {
                                         (unsigned)width, (unsigned)height, 0,
                                         WhitePixel(display, screen), WhitePixel(display, screen));
     XStoreName(display, window, "glimmora hack parent");
-    XSelectInput(display, window, StructureNotifyMask);
+    long mask = StructureNotifyMask;
+    if (wantsInput) mask |= KeyPressMask | ButtonPressMask | PointerMotionMask;
+    XSelectInput(display, window, mask);
     XMapWindow(display, window);
     for (;;) {
         XEvent event;
@@ -40,5 +49,15 @@ int main(int argc, char** argv) {
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == KeyPress) {
+            printf("key\n");
+        } else if (event.type == ButtonPress) {
+            printf("button %u\n", event.xbutton.button);
+        } else if (event.type == MotionNotify) {
+            printf("motion\n");
+        } else {
+            continue;
+        }
+        fflush(stdout);
     }
 }

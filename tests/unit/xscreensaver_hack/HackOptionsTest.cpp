@@ -126,8 +126,9 @@ TEST(HackArguments, DecideTheWindowOrRefuseClearly) {
 
 TEST(HackArguments, UsageNamesEveryOption) {
     const std::string usage = Usage();
-    for (const char* word : {"--root", "--window-id ID", "XSCREENSAVER_WINDOW", "--fps",
-                             "--install", "--window", "--visual"}) {
+    for (const char* word :
+         {"--root", "--window-id ID", "XSCREENSAVER_WINDOW", "--fps", "--install", "--window",
+          "--visual", "animates in any window", "left to the daemon"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }
@@ -137,6 +138,32 @@ TEST(SaverProgram, ArgumentsRunThePreviewPathWithADecimalId) {
               (std::vector<std::string>{"/opt/g/bin/glimmora", "/p", "6291464"}));
     // The largest id stays unsigned: glimmora reads it back modulo 2^32.
     EXPECT_EQ(SaverArguments("glimmora", 0xFFFFFFFFu)[2], "4294967295");
+}
+
+struct EnvironmentCase {
+    std::vector<const char*> current;  // without the closing null
+    std::vector<std::string> expected;
+};
+
+TEST(SaverProgram, EnvironmentIsTheHacksOwnWithHostedModeOn) {
+    const EnvironmentCase cases[] = {
+        {{}, {"GLIMMORA_HOSTED=1"}},
+        // Everything the daemon set is passed on, in its order.
+        {{"DISPLAY=:3", "XSCREENSAVER_WINDOW=0x600008", "HOME=/h"},
+         {"DISPLAY=:3", "XSCREENSAVER_WINDOW=0x600008", "HOME=/h", "GLIMMORA_HOSTED=1"}},
+        // A value of its own, whatever it was, gives way: the hack always hosts.
+        {{"GLIMMORA_HOSTED=0", "DISPLAY=:3"}, {"DISPLAY=:3", "GLIMMORA_HOSTED=1"}},
+        {{"GLIMMORA_HOSTED=", "GLIMMORA_HOSTED=yes"}, {"GLIMMORA_HOSTED=1"}},
+        // Only that exact name: longer names and entries without '=' stay.
+        {{"GLIMMORA_HOSTED_BY=x", "GLIMMORA_HOSTED", "XGLIMMORA_HOSTED=0"},
+         {"GLIMMORA_HOSTED_BY=x", "GLIMMORA_HOSTED", "XGLIMMORA_HOSTED=0", "GLIMMORA_HOSTED=1"}},
+    };
+    for (const EnvironmentCase& c : cases) {
+        std::vector<const char*> current = c.current;
+        current.push_back(nullptr);
+        EXPECT_EQ(SaverEnvironment(current.data()), c.expected) << c.current.size() << " entries";
+    }
+    EXPECT_EQ(SaverEnvironment(nullptr), (std::vector<std::string>{"GLIMMORA_HOSTED=1"}));
 }
 
 TEST(SaverProgram, CandidatesAreBesideTheHackThenTheInstalledLayout) {
