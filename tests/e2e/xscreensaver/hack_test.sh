@@ -4,7 +4,6 @@
 #   hack_test.sh window  HACK PARENT     a settings-sized window animates, follows resizes,
 #                                        and leaves the input to the daemon's window
 #   hack_test.sh install BUILD_DIR       cmake --install lays the files out for the daemons
-#   hack_test.sh daemon  BUILD_DIR       the real XScreenSaver daemon runs the installed hack
 # Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -13,11 +12,6 @@ source "$here/session.sh"
 
 case_name="$1"
 shift
-
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
 
 # expect_refusal STATUS TEXT COMMAND...: the command exits with STATUS and
 # writes exactly one line to stderr, containing TEXT.
@@ -229,13 +223,6 @@ case_window() {
         "the picture follows with $middle colours between black bars ($shot)"
 }
 
-# install_into BUILD PREFIX [DESTDIR]: cmake --install, quietly unless it fails.
-install_into() {
-    local build="$1" prefix="$2" destdir="${3:-}"
-    DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" >"$session_dir/install.log" 2>&1 ||
-        fail "cmake --install failed: $(cat "$session_dir/install.log")"
-}
-
 # check_layout ROOT PREFIX EXEC: the files under ROOT (= DESTDIR + PREFIX) for
 # PREFIX; EXEC is the theme's command for the hack, quoted as a desktop entry wants.
 check_layout() {
@@ -277,121 +264,9 @@ case_install() {
     echo "ok: cmake --install lays out bin/, libexec/xscreensaver/, the settings file and the theme"
 }
 
-# The real daemon: it refuses to start hacks as root, so as root the test runs
-# it as an unprivileged user of its own.
-daemon_user="${GLIMMORA_HACK_TEST_USER:-glimmora-e2e}"
-as_user() {
-    if [[ "$(id -u)" == 0 ]]; then
-        runuser -u "$daemon_user" -- "$@"
-    else
-        "$@"
-    fi
-}
-
-# xss ARGS...: xscreensaver-command for the test's daemon, in its environment.
-xss() { as_user env -i HOME="$daemon_home" DISPLAY="$DISPLAY" PATH="$PATH" xscreensaver-command "$@"; }
-
-# Processes of the daemon's session, with their command names.
-session_processes() { ps -o pid=,stat=,comm= -s "$daemon_sid" 2>/dev/null | awk '$2 !~ /^Z/'; }
-
-case_daemon() {
-    local build="$1"
-    if [[ "$(id -u)" == 0 ]]; then
-        if ! getent passwd "$daemon_user" >/dev/null; then
-            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-                "$daemon_user" >"$session_dir/useradd.log" 2>&1 ||
-                getent passwd "$daemon_user" >/dev/null ||
-                skip "running as root, and the unprivileged user $daemon_user cannot be created" \
-                    "($(cat "$session_dir/useradd.log")); the daemon does not start hacks as root"
-        fi
-        runuser -u "$daemon_user" -- true 2>"$session_dir/runuser.log" ||
-            skip "running as root, and commands cannot run as $daemon_user" \
-                "($(cat "$session_dir/runuser.log")); the daemon does not start hacks as root"
-    fi
-
-    # The installed files, readable by the daemon's user.
-    local prefix="$session_dir/prefix"
-    install_into "$build" "$prefix"
-    chmod -R a+rX "$prefix"
-    local hack="$prefix/libexec/xscreensaver/glimmora-xscreensaver"
-
-    daemon_home="$session_dir/home"
-    mkdir "$daemon_home"
-    cat >"$daemon_home/.xscreensaver" <<CONF
-mode: one
-selected: 0
-lock: False
-splash: False
-fade: False
-unfade: False
-timeout: 1:00:00
-cycle: 0:00:00
-dpmsEnabled: False
-grabDesktopImages: False
-programs: \\
-  "Glimmora" $hack --root \\n\\
-
-CONF
-    [[ "$(id -u)" == 0 ]] && chown -R "$daemon_user" "$daemon_home"
-
-    start_screen 800x600
-    # The daemon in a session of its own, so that everything it starts can be
-    # found, and ended, by that session.
-    local -a run_as=()
-    [[ "$(id -u)" == 0 ]] && run_as=(runuser -u "$daemon_user" --)
-    cd "$daemon_home"
-    setsid "${run_as[@]}" env -i HOME="$daemon_home" DISPLAY="$DISPLAY" PATH="$PATH" \
-        xscreensaver -no-splash -verbose >"$session_dir/daemon.log" 2>&1 </dev/null &
-    daemon_sid=$!
-    on_exit "ps -o pid= -s $daemon_sid | xargs -r kill -9"
-    on_exit "sleep 0.5"
-    on_exit "xss -exit"
-    cd - >/dev/null
-
-    # The daemon answers once it is up.
-    local up=0
-    for _ in $(seq 100); do
-        if xss -version >/dev/null 2>&1; then
-            up=1
-            break
-        fi
-        sleep 0.1
-    done
-    ((up)) || fail "the daemon did not start: $(cat "$session_dir/daemon.log")"
-
-    xss -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
-    local shot="" colours=0
-    for _ in $(seq 20); do
-        sleep 0.5
-        shot="$(screenshot "daemon_activated")"
-        colours="$(colour_count "$shot")"
-        ((colours >= 100)) && break
-    done
-    ((colours >= 100)) ||
-        fail "after -activate the screen has $colours colours (see $shot); daemon log: $(tail -n 20 "$session_dir/daemon.log")"
-    local saver
-    saver="$(session_processes | awk '$3 == "glimmora" { print $1 }')"
-    [[ -n "$saver" ]] || fail "no glimmora process under the daemon: $(session_processes)"
-    echo "ok: -activate: the screen shows $colours colours ($shot), glimmora runs as pid $saver"
-
-    xss -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
-    local pid
-    for pid in $saver; do
-        wait_gone "$pid" 5 || fail "glimmora (pid $pid) still runs after -deactivate"
-    done
-    local left
-    left="$(session_processes | awk '$3 == "glimmora" || $3 == "glimmora-xscree"')"
-    [[ -z "$left" ]] || fail "left after -deactivate: $left"
-    shot="$(screenshot "daemon_deactivated")"
-    colours="$(colour_count "$shot")"
-    ((colours < 100)) || fail "after -deactivate the screen still shows $colours colours ($shot)"
-    echo "ok: -deactivate ended the hack; no glimmora process is left"
-}
-
 case "$case_name" in
     cli) case_cli "$@" ;;
     window) case_window "$@" ;;
     install) case_install "$@" ;;
-    daemon) case_daemon "$@" ;;
     *) fail "unknown case '$case_name'" ;;
 esac

@@ -34,6 +34,12 @@ fail() {
     exit 1
 }
 
+# skip WHY...: the case cannot run here (exit 77, which ctest reports as skipped).
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
 # start_screen WxH: an Xvfb of that size; sets DISPLAY.
 start_screen() {
     start_virtual_screen "$session_dir" "${1}x24" || fail "no virtual screen"
@@ -54,4 +60,11 @@ wait_gone() {
         sleep 0.1
     done
     ! alive "$1"
+}
+
+# install_into BUILD PREFIX [DESTDIR]: cmake --install, quietly unless it fails.
+install_into() {
+    local build="$1" prefix="$2" destdir="${3:-}"
+    DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" >"$session_dir/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$session_dir/install.log")"
 }

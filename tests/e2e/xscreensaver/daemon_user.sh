@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# Sourced by the daemon tests. Screen-saver daemons refuse to start hacks as
+# root, so as root a test runs them as an unprivileged user of its own, made
+# once (a system user without a home or a login shell).
+#
+# Needs session.sh (fail, skip, session_dir).
+
+daemon_user="${GLIMMORA_HACK_TEST_USER:-glimmora-e2e}"
+
+# as_user COMMAND...: runs COMMAND as the daemon's user (as ourselves when not root).
+as_user() {
+    if [[ "$(id -u)" == 0 ]]; then
+        runuser -u "$daemon_user" -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# ensure_daemon_user: as root, makes sure the user exists and commands run as
+# it; skips the test when that cannot be.
+ensure_daemon_user() {
+    [[ "$(id -u)" == 0 ]] || return 0
+    if ! getent passwd "$daemon_user" >/dev/null; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+            "$daemon_user" >"$session_dir/useradd.log" 2>&1 ||
+            getent passwd "$daemon_user" >/dev/null ||
+            skip "running as root, and the unprivileged user $daemon_user cannot be created" \
+                "($(cat "$session_dir/useradd.log")); the daemon does not start hacks as root"
+    fi
+    runuser -u "$daemon_user" -- true 2>"$session_dir/runuser.log" ||
+        skip "running as root, and commands cannot run as $daemon_user" \
+            "($(cat "$session_dir/runuser.log")); the daemon does not start hacks as root"
+}
+
+# give_to_daemon_user PATH...: the daemon's user owns these (when we are root).
+give_to_daemon_user() {
+    [[ "$(id -u)" == 0 ]] || return 0
+    chown -R "$daemon_user" "$@"
+}
+
+# Processes of the session whose leader is $daemon_sid, with their command names.
+session_processes() { ps -o pid=,stat=,comm= -s "$daemon_sid" 2>/dev/null | awk '$2 !~ /^Z/'; }
+
+# session_saver_pids: the glimmora processes of that session.
+session_saver_pids() { session_processes | awk '$3 == "glimmora" { print $1 }'; }
+
+# expect_savers_end: every glimmora and glimmora-xscreensaver process of the
+# session ends within 5 s.
+expect_savers_end() {
+    local pid left
+    for pid in $(session_saver_pids); do
+        wait_gone "$pid" 5 || fail "glimmora (pid $pid) still runs: $(session_processes)"
+    done
+    left="$(session_processes | awk '$3 == "glimmora" || $3 == "glimmora-xscree"')"
+    [[ -z "$left" ]] || fail "left running: $left"
+}
