@@ -221,6 +221,23 @@ case_window() {
     end_parent "$label"
     echo "ok: $label: clicks and motion reach the daemon's window; resized to 400x200," \
         "the picture follows with $middle colours between black bars ($shot)"
+
+    # A hosted-mode value glimmora cannot read is said so, and /p keeps its
+    # usual meaning: the preview line (black and one green) in a small window.
+    label="GLIMMORA_HOSTED=yes"
+    start_parent "$width" "$height"
+    GLIMMORA_HOSTED=yes "$(dirname "$hack")/glimmora" /p "$parent" 2>"$session_dir/saver.err" &
+    saver_pid=$!
+    on_exit "kill $saver_pid"
+    sleep 2
+    shot="$(window_shot hack_window_unreadable_hosted "$parent")"
+    local colours
+    colours="$(colour_count "$shot")"
+    ((colours <= 2)) || fail "$label: $colours colours in a small window, not the preview line ($shot)"
+    grep -qF "GLIMMORA_HOSTED='yes' is neither 0 nor 1; not hosted" "$session_dir/saver.err" ||
+        fail "$label: no warning on stderr: $(cat "$session_dir/saver.err")"
+    end_parent "$label"
+    echo "ok: $label: one warning, and the preview line in the small window ($shot)"
 }
 
 # check_layout ROOT PREFIX EXEC: the files under ROOT (= DESTDIR + PREFIX) for
