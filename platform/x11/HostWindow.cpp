@@ -8,13 +8,6 @@
 
 namespace glimmora::x11 {
 
-namespace {
-
-constexpr long kOutputEvents = ExposureMask | StructureNotifyMask;
-constexpr long kInputEvents = KeyPressMask | ButtonPressMask | PointerMotionMask;
-
-}  // namespace
-
 HostWindow::HostWindow() {
     const char* value = std::getenv(kHostedVariable);
     switch (ReadHostedSetting(value)) {
@@ -30,21 +23,19 @@ HostWindow::HostWindow() {
     }
 }
 
-long HostWindow::ChildEventMask() const {
-    // Only one client may select button presses on a window, and the daemon
-    // ends the hack on input: events nobody selects on our child propagate to
-    // the daemon's window.
-    return hosted_ ? kOutputEvents : kOutputEvents | kInputEvents;
-}
-
 void HostWindow::Adopt(Display* display, Window parent, Window child, int width, int height) {
     if (!hosted_ || host_ != 0) return;
     host_ = parent;
     child_ = child;
     width_ = width;
     height_ = height;
-    // Our own selection on the host: the daemon's selections stay as they are.
     ErrorTrap trap(display);
+    // The daemon ends the hack on input, and only one client may select
+    // button presses on a window: the child keeps only what drawing needs,
+    // so keys, buttons and motion go on up to the daemon's window. (Not
+    // mapped yet, the child has had no input to take meanwhile.)
+    XSelectInput(display, child, ExposureMask | StructureNotifyMask);
+    // Our own selection on the host: the daemon's selections stay as they are.
     XSelectInput(display, parent, StructureNotifyMask);
 }
 

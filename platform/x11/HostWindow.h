@@ -22,11 +22,9 @@ class HostWindow {
     // standard error and means "not hosted".
     HostWindow();
 
-    // The events a child window of ours selects.
-    long ChildEventMask() const;
-
-    // A child of ours was just opened inside `parent` with this size. When
-    // hosted, `parent` becomes the screen and its size changes are followed.
+    // A child of ours was just opened, not yet mapped, inside `parent` with
+    // this size. When hosted, `parent` becomes the screen and its size
+    // changes are followed, and the child selects no input.
     void Adopt(Display* display, Window parent, Window child, int width, int height);
     // Our child is closing: the host's changes concern us no more.
     void Release(Window child);

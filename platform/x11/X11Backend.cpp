@@ -413,7 +413,8 @@ class X11Backend final : public platform::Backend {
         own.format = FormatOf(display, own.visual, own.depth);
         XSetWindowAttributes attributes{};
         attributes.background_pixel = PixelOf(own.format, 0);
-        attributes.event_mask = host_.ChildEventMask();
+        attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask |
+                                ExposureMask | StructureNotifyMask;
         own.id = XCreateWindow(display, parent, request.x, request.y,
                                static_cast<unsigned>(own.width), static_cast<unsigned>(own.height),
                                0, CopyFromParent, InputOutput, CopyFromParent,
@@ -519,9 +520,9 @@ class X11Backend final : public platform::Backend {
     }
 
     bool Translate(Display* display, XEvent& event, EventSink& sink) {
-        if (host_.Follow(display, event)) return false;
         NativeId id = event.xany.window;
         if (event.type == DestroyNotify) id = event.xdestroywindow.window;
+        if (host_.Follow(display, event)) return false;
         OwnWindow* own = Find(id);
         if (own == nullptr) return false;
         InputEvent input{};
