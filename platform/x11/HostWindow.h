@@ -29,6 +29,10 @@ class HostWindow {
     // Our child is closing: the host's changes concern us no more.
     void Release(Window child);
 
+    // True for our child in the host. That window is the whole screen, so
+    // its picture is letterboxed inside it as one, whatever monitors it spans.
+    bool Holds(Window window) const { return host_ != 0 && window == child_; }
+
     // True, with the host's size, when hosted in a window; false otherwise
     // (the back-end answers as usual).
     bool ScreenSize(platform::Size* size) const;

@@ -3,12 +3,15 @@
 #   hack_test.sh cli     HACK            refusals and failures: status and one stderr line
 #   hack_test.sh window  HACK PARENT     a settings-sized window animates, follows resizes,
 #                                        and leaves the input to the daemon's window
+#   hack_test.sh seam    HACK PARENT     a window across two monitors shows one picture
 #   hack_test.sh install BUILD_DIR       cmake --install lays the files out for the daemons
 # Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=session.sh
 source "$here/session.sh"
+# shellcheck source=../lib/monitors_screen.sh
+source "$here/../lib/monitors_screen.sh"
 
 case_name="$1"
 shift
@@ -281,9 +284,44 @@ case_install() {
     echo "ok: cmake --install lays out bin/, libexec/xscreensaver/, the settings file and the theme"
 }
 
+# A settings preview may sit across two monitors: it is still one window the
+# hack was given, so it shows one picture, letterboxed inside the window, not
+# a copy per monitor. 400 x 300 is 4:3: the picture fills the window.
+case_seam() {
+    hack="$1"
+    parent_program="$2"
+    monitors_screen_usable ||
+        skip "no Xorg with the dummy driver here, or not root (Xorg needs root)"
+    start_monitors_screen "$session_dir" || fail "Xorg did not start"
+    on_exit stop_monitors_screen
+    set_monitors 1024x768 1024x768 || fail "cannot lay out two monitors"
+
+    local label="a 400x300 window across the seam"
+    start_parent 400 300
+    xdotool windowmove --sync "$parent" 824 100
+    run_hack "$label" "--window-id HEX"
+    wait_animated "$label" "$parent" hack_window_seam
+    # Copies per monitor would be 200 x 150 each, black above and below.
+    local shot="" top=0 bottom=0
+    for _ in $(seq 20); do
+        shot="$(window_shot hack_window_seam "$parent")"
+        convert "$shot" -crop 400x40+0+0 +repage "$session_dir/top.png"
+        convert "$shot" -crop 400x40+0+260 +repage "$session_dir/bottom.png"
+        top="$(colour_count "$session_dir/top.png")"
+        bottom="$(colour_count "$session_dir/bottom.png")"
+        ((top >= 20 && bottom >= 20)) && break
+        sleep 0.5
+    done
+    ((top >= 20 && bottom >= 20)) ||
+        fail "$label: the top and bottom 40 rows hold $top and $bottom colours, not one picture filling the window (see $shot)"
+    end_parent "$label"
+    echo "ok: $label: one picture fills it ($top and $bottom colours in its top and bottom rows, $shot)"
+}
+
 case "$case_name" in
     cli) case_cli "$@" ;;
     window) case_window "$@" ;;
+    seam) case_seam "$@" ;;
     install) case_install "$@" ;;
     *) fail "unknown case '$case_name'" ;;
 esac
