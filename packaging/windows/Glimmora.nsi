@@ -61,6 +61,9 @@ VIAddVersionKey /LANG=1033 "FileDescription" "Glimmora screen saver setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "the Glimmora developers"
 
+; The saver's own icon on the setup program and the uninstaller.
+!define MUI_ICON "${__FILEDIR__}/../../resources/Glimmora.ico"
+!define MUI_UNICON "${__FILEDIR__}/../../resources/Glimmora.ico"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
@@ -70,36 +73,52 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "the Glimmora developers"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; 64-bit Windows: the real system folder (not the 32-bit programs' view of
-; it) and the 64-bit registry. Also in the uninstaller.
-!macro UseNativeViews
+; On 64-bit Windows this 32-bit program sees the 32-bit system folder under
+; the system folder's name; with the redirection off it reaches the real one.
+; Only around the file work: with it off, a 32-bit program cannot load the
+; system's DLLs (the System plug-in's calls) or start its programs.
+!macro RealSystemFolder
   ${If} ${RunningX64}
     ${DisableX64FSRedirection}
+  ${EndIf}
+!macroend
+!macro RedirectedSystemFolder
+  ${If} ${RunningX64}
+    ${EnableX64FSRedirection}
+  ${EndIf}
+!macroend
+; The 64-bit registry, where Add/Remove Programs of 64-bit Windows looks first.
+!macro NativeRegistry
+  ${If} ${RunningX64}
     SetRegView 64
   ${EndIf}
 !macroend
 
 Section "Glimmora screen saver"
-  !insertmacro UseNativeViews
+  !insertmacro NativeRegistry
   ; The uninstaller's folder.
   ${If} ${RunningX64}
     StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
   ${Else}
     StrCpy $INSTDIR "$PROGRAMFILES\${PRODUCT}"
   ${EndIf}
+  !insertmacro RealSystemFolder
   SetOutPath "$SYSDIR"
   ${If} ${RunningX64}
     File "/oname=${SAVER}" "${SCR64}"
   ${Else}
     File "/oname=${SAVER}" "${SCR32}"
   ${EndIf}
-
   ; The current user's screen saver, named as the display settings name it:
   ; the short form of the path.
   GetFullPathName /SHORT $0 "$SYSDIR\${SAVER}"
   ${If} $0 == ""
     StrCpy $0 "$SYSDIR\${SAVER}"
   ${EndIf}
+  ; Its size in KB, for Add/Remove Programs.
+  ${GetSize} "$SYSDIR" "/M=${SAVER} /S=0K /G=0" $1 $2 $3
+  !insertmacro RedirectedSystemFolder
+
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$0"
   ; Turns the screen saver on and tells the running programs.
   System::Call "user32::SystemParametersInfo(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})"
@@ -115,22 +134,25 @@ Section "Glimmora screen saver"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  ${GetSize} "$SYSDIR" "/M=${SAVER} /S=0K /G=0" $1 $2 $3
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $1
 SectionEnd
 
 ; The screen saver page of the display settings: its own name since Vista,
-; the second tab of the display properties before.
+; the second tab of the display properties before. On 64-bit Windows the
+; 64-bit control panel, which lists the 64-bit savers.
 Function OpenScreenSaverSettings
+  !insertmacro RealSystemFolder
   ${If} ${AtLeastWinVista}
     Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
   ${Else}
     Exec '"$SYSDIR\rundll32.exe" shell32.dll,Control_RunDLL desk.cpl,,1'
   ${EndIf}
+  !insertmacro RedirectedSystemFolder
 FunctionEnd
 
 Section "Uninstall"
-  !insertmacro UseNativeViews
+  !insertmacro NativeRegistry
+  !insertmacro RealSystemFolder
 
   ; The user's screen saver is taken away only while it is still ours.
   StrCpy $1 "$SYSDIR\${SAVER}"
@@ -144,6 +166,7 @@ Section "Uninstall"
   ${EndIf}
 
   Delete "$SYSDIR\${SAVER}"
+  !insertmacro RedirectedSystemFolder
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"

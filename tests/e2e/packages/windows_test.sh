@@ -150,6 +150,9 @@ case_wine() {
         fail "no uninstall entry in Add/Remove Programs"
     [[ "$(reg_value "$uninstall_key" UninstallString)" == '"C:\Program Files\Glimmora\Uninstall.exe"' ]] ||
         fail "UninstallString is '$(reg_value "$uninstall_key" UninstallString)'"
+    local size
+    size="$(reg_value "$uninstall_key" EstimatedSize)"
+    ((size > 100)) || fail "EstimatedSize is '$size' KB"
     echo "ok: installed: $(system_scr | sed "s|$WINEPREFIX/||"), SCRNSAVE.EXE=$saver_path, uninstall entry"
 
     # The saver as Windows starts it: the registry's path, /s.
