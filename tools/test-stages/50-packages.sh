@@ -33,7 +33,7 @@ cpack --config "$deb_dir/CPackConfig.cmake" -B "$deb_dir/cpack" >"$deb_dir/cpack
     { cat "$deb_dir/cpack.log" >&2; exit 1; }
 rm -f "$out"/glimmora_*.deb
 cp "$deb_dir"/cpack/glimmora_*.deb "$out/"
-echo "$(ls "$out"/glimmora_*.deb)"
+ls "$out"/glimmora_*.deb
 
 # --- Windows setup program and zip -------------------------------------------
 version="$(sed -n '1s/^glimmora (\([^) ]*\)).*/\1/p' packaging/debian/changelog)"

@@ -42,6 +42,6 @@ if [[ -n "$program" ]]; then
     for option in $options; do
         grep -qF -- "$option" "$work/text" || fail "$program --help lists $option; the page does not"
     done
-    echo "ok: every option of $(basename "$program") --help is described: $(echo $options)"
+    echo "ok: every option of $(basename "$program") --help is described: ${options//$'\n'/ }"
 fi
 echo "ok: $(basename "$page"): $(wc -l <"$work/text") lines, no warnings"
