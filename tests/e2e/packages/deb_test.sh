@@ -251,13 +251,9 @@ inside_namespace() {
 
 case_install() {
     [[ "$(id -u)" == 0 ]] || skip "a real dpkg install needs root (in a private mount namespace)"
-    command -v unshare >/dev/null || skip "no unshare"
-    local dir
-    dir="$(mktemp -d /tmp/glimmora-deb-test.XXXXXX)"
-    local status=0
-    unshare --mount --propagation private -- "$0" inside_namespace "$deb" "$dir" || status=$?
-    rm -rf "$dir"
-    return "$status"
+    install_dir="$(mktemp -d /tmp/glimmora-deb-test.XXXXXX)"  # global: for the trap
+    trap 'rm -rf "$install_dir"' EXIT
+    unshare --mount --propagation private -- "$0" inside_namespace "$deb" "$install_dir"
 }
 
 case "$case_name" in
