@@ -5,8 +5,8 @@
 #   windows_test.sh zip   PACKAGES_DIR SCR64 SCR32   the zip: both builds, a CR LF read-me
 #   windows_test.sh wine  PACKAGES_DIR SCR64 PREFIX  the 64-bit setup program (same
 #                         script) under Wine, silently: install, run the saver from
-#                         the system folder, uninstall; then once more with another
-#                         saver chosen before the uninstall
+#                         the system folder, uninstall; then installed through its
+#                         pages, another saver chosen, and uninstalled again
 # Needs GLIMMORA_SHOTS for the wine case.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -109,6 +109,31 @@ install_silently() {
     same_file "$(system_scr)" "$scr64" || fail "the installed Glimmora.scr is not the x86_64 build"
 }
 
+# The setup program as a person runs it: its pages, then the finish page, whose
+# ticked box opens the screen saver settings when Finish is pressed. Wine has
+# no such settings page, so the test reads the command from Wine's trace.
+install_interactively() {
+    WINEDEBUG=-all,+process wine "$packages/Glimmora-setup-amd64.exe" 2>"$session_dir/process.log" &
+    local setup=$!
+    for _ in $(seq 300); do
+        [[ -f "$(system_scr)" ]] && reg_key_exists "$uninstall_key" && break
+        sleep 0.1
+    done
+    [[ -f "$(system_scr)" ]] || fail "the setup program installed no Glimmora.scr"
+    local window
+    window="$(xdotool search --name "Glimmora 2 beta 1 Setup" 2>/dev/null | head -n 1)"
+    [[ -n "$window" ]] || fail "no setup window"
+    sleep 1
+    echo "ok: the setup program's last page: $(screenshot package_wine_setup_finish)"
+    press_key "$window" Return
+    wait_exit "$setup" 30
+    [[ "$exit_status" == 0 ]] || fail "Finish left the setup program with status $exit_status"
+    grep -qF 'cmdline L"\"C:\\windows\\system32\\control.exe\" desk.cpl,,@screensaver"' \
+        "$session_dir/process.log" || fail "Finish did not open the screen saver settings"
+    same_file "$(system_scr)" "$scr64" || fail "the installed Glimmora.scr is not the x86_64 build"
+    echo "ok: Finish ran control.exe desk.cpl,,@screensaver"
+}
+
 # The uninstaller runs a copy of itself from the temporary folder and returns
 # at once: wait until its work is done.
 uninstall_silently() {
@@ -189,7 +214,7 @@ case_wine() {
     echo "ok: uninstalled: no Glimmora.scr, no SCRNSAVE.EXE, no uninstall entry, no folder"
 
     # A saver chosen after Glimmora's install is the user's: it stays.
-    install_silently
+    install_interactively
     local other='C:\windows\system32\other.scr'
     wine reg add "$desktop_key" /v SCRNSAVE.EXE /t REG_SZ /d "$other" /f >/dev/null ||
         fail "cannot choose another saver"
