@@ -9,6 +9,8 @@
 #                the other monitor from the start, moving it there after the
 #                grace ends the saver with 0; afterwards both monitors are back
 #                at their modes. Prints what drawing the other monitor costs.
+#   letterbox    the other monitor 1280 x 720: the same picture letterboxed
+#                (960 x 720 between black bars), nowhere white.
 #   cover_input  the saver runs on without input past its grace; then mouse
 #                moves that reach the cover window of the other monitor end it
 #                with 0. (Under Wine the pointer cannot reach that monitor while
@@ -26,9 +28,9 @@ source "$here/wine_session.sh"
 
 log="$session_dir/saver.log"
 
-# Two 1024 x 768 monitors, white, and Wine listing both.
+# Two monitors (1024 x 768 and the given size), white, and Wine listing both.
 start_two_monitors() {
-    start_monitors 1024x768 1024x768
+    start_monitors 1024x768 "${1:-1024x768}"
     xsetroot -solid white
     local listed=""
     for _ in $(seq 10); do
@@ -64,29 +66,61 @@ difference() {
     compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/' || true
 }
 
+# black_share FILE: the share of pure black pixels, 0..1.
+black_share() { convert "$1" -fill white +opaque black -negate -format "%[fx:mean]" info:; }
+
+# letterbox WxH+X+Y: the 4:3 picture's place inside that monitor, in screen
+# coordinates, and the bars beside or above and below it (none when the
+# monitor is 4:3 itself).
+letterbox() {
+    local w h x y pw ph px py
+    IFS='x+' read -r w h x y <<<"$1"
+    if ((w * 3 > h * 4)); then
+        pw=$((h * 4 / 3)) ph=$h
+    else
+        pw=$w ph=$((w * 3 / 4))
+    fi
+    px=$(((w - pw) / 2)) py=$(((h - ph) / 2))
+    picture="${pw}x${ph}+$((x + px))+$((y + py))"
+    bars=()
+    ((px > 0)) && bars+=("${px}x${h}+${x}+${y}" "$((w - pw - px))x${h}+$((x + px + pw))+${y}")
+    ((py > 0)) && bars+=("${w}x${py}+${x}+${y}" "${w}x$((h - ph - py))+${x}+$((y + py + ph))")
+    return 0
+}
+
 # Waits until the picture is up on both monitors: the plasma on the primary
-# at 640 x 480, the same picture on the other, no white on either.
+# at 640 x 480, the same picture on the other (letterboxed in black where its
+# aspect differs), no white on either.
 check_picture() {
-    local monitors primary other shot ok=0 reason=""
+    local monitors primary other shot ok=0 reason="" bar
+    local picture bars
     for attempt in $(seq 30); do
         mapfile -t monitors < <(monitor_list)
         primary="${monitors[0]:-}"
         other="${monitors[1]:-}"
-        shot="$(screenshot "monitors_$attempt")"
+        shot="$(screenshot "monitors_${case_name}_$attempt")"
         reason=""
         if [[ "$primary" != 640x480+0+0 ]]; then
             reason="the primary monitor is $primary, not 640x480+0+0"
         else
             crop "$shot" "$primary" "$session_dir/primary.png"
+            letterbox "$other"
             crop "$shot" "$other" "$session_dir/other.png"
             crop "$shot" "$primary" "$session_dir/primary_small.png" 160x120
-            crop "$shot" "$other" "$session_dir/other_small.png" 160x120
+            crop "$shot" "$picture" "$session_dir/other_small.png" 160x120
+            for bar in "${bars[@]}"; do
+                crop "$shot" "$bar" "$session_dir/bar.png"
+                awk -v b="$(black_share "$session_dir/bar.png")" 'BEGIN { exit !(b > 0.99) }' ||
+                    reason="the bar $bar beside the picture is not black"
+            done
             local colours white_p white_o apart
             colours="$(colour_count "$session_dir/primary.png")"
             white_p="$(white_share "$session_dir/primary.png")"
             white_o="$(white_share "$session_dir/other.png")"
             apart="$(difference "$session_dir/primary_small.png" "$session_dir/other_small.png")"
-            if ((colours < 100)); then
+            if [[ -n "$reason" ]]; then
+                :
+            elif ((colours < 100)); then
                 reason="$colours colours on the primary"
             elif awk -v w="$white_p" 'BEGIN { exit !(w > 0.01) }'; then
                 reason="white on the primary (share $white_p)"
@@ -96,7 +130,8 @@ check_picture() {
                 reason="the other monitor shows another picture (difference $apart)"
             else
                 echo "primary $primary: $colours colours; other $other: the same picture" \
-                    "(difference $apart), white shares $white_p and $white_o ($shot)"
+                    "at $picture (difference $apart), ${#bars[@]} black bar(s)," \
+                    "white shares $white_p and $white_o ($shot)"
                 ok=1
                 break
             fi
@@ -139,6 +174,14 @@ case_picture() {
     [[ "$after" == "$before" ]] ||
         fail "monitors before: $(tr '\n' ' ' <<<"$before"); after: $(tr '\n' ' ' <<<"$after")"
     echo "both monitors are back: $(tr '\n' ' ' <<<"$after")"
+}
+
+# A wider second monitor: the picture keeps its aspect, with black bars.
+case_letterbox() {
+    start_two_monitors 1280x720
+    start_saver
+    check_picture
+    grep "us a tick" "$log" | head -n 1 | sed 's/^/cost of the cover: /' || true
 }
 
 case_cover_input() {
