@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Glimmora.scr /s under Wine on two monitors side by side (Xorg with the dummy
-# driver, each 1024 x 768, the desktop painted white so an uncovered monitor
-# shows):
+# driver, 1024 x 768 and a second one, the desktop painted white so an
+# uncovered monitor shows), and on one:
 #   wine_monitors_test.sh <case> <Glimmora.scr> <monitors_helper.exe>
 # Cases:
 #   picture      the primary shows the plasma at 640 x 480, the other monitor
@@ -11,6 +11,7 @@
 #                at their modes. Prints what drawing the other monitor costs.
 #   letterbox    the other monitor 1280 x 720: the same picture letterboxed
 #                (960 x 720 between black bars), nowhere white.
+#   one_monitor  on a single monitor no cover window is made.
 #   cover_input  the saver runs on without input past its grace; then mouse
 #                moves that reach the cover window of the other monitor end it
 #                with 0. (Under Wine the pointer cannot reach that monitor while
@@ -206,6 +207,20 @@ case_cover_input() {
     [[ "$exit_status" == 0 ]] || fail "moves in the cover left the status $exit_status"
     echo "moves in the cover window ended the saver with 0, $((SECONDS - shown)) s after" \
         "its window appeared (posts: $posts)"
+}
+
+# One monitor (the virtual screen of the other Wine tests): no cover window
+# and no cover report at all.
+case_one_monitor() {
+    start_screen
+    GLIMMORA_COVER_REPORT=1 wine "$scr" /s 2>"$log" &
+    saver=$!
+    [[ -n "$(wait_for_window "Screen Saver" 60)" ]] || fail "no full-screen window"
+    sleep 3
+    exited "$saver" && fail "the saver ended"
+    if wine "$helper" move >/dev/null 2>&1; then fail "a cover window on one monitor"; fi
+    if grep -q "monitor covers" "$log"; then fail "covers on one monitor: $(grep "monitor covers" "$log")"; fi
+    echo "one monitor: no cover window"
 }
 
 "case_$case_name"
