@@ -31,6 +31,8 @@ slot=""
 code="$("$objdump" -d --no-show-raw-insn "$scr")" || fail "objdump cannot disassemble it"
 calls="$(grep -B3 -E "call +\*$slot\$" <<<"$code" || true)"
 [[ -n "$calls" ]] || fail "_controlfp (slot $slot) is never called"
-grep -q '\$0x30000,' <<<"$calls" && grep -q '\$0x10000,' <<<"$calls" ||
+# shellcheck disable=SC2016  # the dollar signs are the disassembly's own
+if ! grep -qF '$0x30000,' <<<"$calls" || ! grep -qF '$0x10000,' <<<"$calls"; then
     fail "_controlfp is not called with _PC_53 under _MCW_PC:"$'\n'"$calls"
+fi
 echo "ok: $scr calls _controlfp(_PC_53, _MCW_PC) through $slot"
