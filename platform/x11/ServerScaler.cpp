@@ -75,12 +75,24 @@ bool ServerScaler::Draw(const platform::PageView& page, const std::uint32_t look
 void ServerScaler::Send(const std::vector<Placement>& places) {
     Buffer& buffer = buffers_[next_];
     if (buffer.picture == 0) return;
-    if (buffer.image.kind() != PageImage::Kind::SharedPixmap) {
-        buffer.image.PutTo(buffer.pixmap, target_.gc, 0, 0);
-    }
     const int width = buffer.image.Width();
     const int height = buffer.image.Height();
+    const bool shared = buffer.image.kind() == PageImage::Kind::SharedPixmap;
+    bool uploaded = shared;
     for (const Placement& place : places) {
+        if (place.width == width && place.height == height) {
+            // The page's own size: a plain copy costs the server least.
+            if (shared) {
+                XCopyArea(target_.display, buffer.pixmap, target_.window, target_.gc, 0, 0,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height), place.x,
+                          place.y);
+            } else {
+                buffer.image.PutTo(target_.window, target_.gc, place.x, place.y);
+            }
+            continue;
+        }
+        if (!uploaded) buffer.image.PutTo(buffer.pixmap, target_.gc, 0, 0);
+        uploaded = true;
         // The transform maps the window's pixels to the page's.
         XTransform scale{};
         scale.matrix[0][0] = ScaleStep(width, place.width);
