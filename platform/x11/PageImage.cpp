@@ -10,6 +10,11 @@
 namespace glimmora::x11 {
 
 PageImage::Kind BestImageKind(Display* display) {
+    // Asked plainly first: Xlib's own question prints a warning where the
+    // extension is missing (a server far away).
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, "MIT-SHM", &opcode, &event, &error))
+        return PageImage::Kind::Plain;
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(display, &major, &minor, &pixmaps)) return PageImage::Kind::Plain;
