@@ -52,7 +52,9 @@ bool PageImage::MakeShared(Drawable where, Visual* visual, int depth, bool asPix
     if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
     if (memory != reinterpret_cast<void*>(-1)) {
         shm_.shmaddr = image_->data = static_cast<char*>(memory);
-        shm_.readOnly = True;
+        // A pixmap is drawable, so the server shares its memory only for
+        // writing; an image is only ever read.
+        shm_.readOnly = asPixmap ? False : True;
         ErrorTrap trap(display_);
         XShmAttach(display_, &shm_);
         attached_ = !trap.Failed();
