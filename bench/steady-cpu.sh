@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# The saver's steady-state cost beside a comparable program.
+# The saver's steady-state cost beside a comparable program, screen size by
+# screen size.
 #
-# Runs `glimmora /s` alone on a 640 x 480 virtual screen for 20 seconds and
-# prints, for the steady state (picture complete, palette animating): the CPU
-# of the saver plus the X server, the ticks (screen updates) per second and
-# the resident memory. Then the same, in the same run, for the `interference`
-# hack of XScreenSaver with its defaults (--root), and the ratio of the two.
-# Goal: glimmora at most half of the peer's CPU, 33 ticks/s, under 40 MB.
+# For each screen size, on a virtual screen of that size, runs `glimmora /s`
+# alone and then, in the same run, the `interference` hack of XScreenSaver
+# with its defaults (--root), and measures each in its steady state (picture
+# complete, palette animating): the program's own CPU, the X server's CPU
+# (both in % of one core), the screen updates per second and the program's
+# resident memory. With --before, an earlier build of glimmora is measured
+# too, so the change is seen side by side.
+# Goals: glimmora's own CPU <= 1.5 % of a core, its memory < 16 MB,
+# glimmora + X server <= half of interference's and <= 1.2 x the earlier
+# build's, 33 updates per second.
 #
-#   bench/steady-cpu.sh [path/to/glimmora]      (default: build/bin/glimmora)
+#   bench/steady-cpu.sh [--saver PATH] [--before PATH] [WxH ...]
+#       (defaults: build/bin/glimmora; 640x480 1920x1080 3840x2160)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-saver="${1:-$root/build/bin/glimmora}"
+saver="$root/build/bin/glimmora"
+before=""
 peer=/usr/libexec/xscreensaver/interference
 warmup=3    # seconds until the first picture is complete
 window=10   # seconds of CPU measured
 ticks=5     # seconds of updates counted
+sizes=()
+while (($#)); do
+    case "$1" in
+    --saver) saver="$2"; shift 2 ;;
+    --before) before="$2"; shift 2 ;;
+    [0-9]*x[0-9]*) sizes+=("$1"); shift ;;
+    *) echo "usage: steady-cpu.sh [--saver PATH] [--before PATH] [WxH ...]" >&2; exit 2 ;;
+    esac
+done
+((${#sizes[@]})) || sizes=(640x480 1920x1080 3840x2160)
 
 [[ -x "$saver" ]] || { echo "steady-cpu: no saver at $saver (build first)" >&2; exit 2; }
+[[ -z "$before" || -x "$before" ]] || { echo "steady-cpu: no earlier build at $before" >&2; exit 2; }
 [[ -x "$peer" ]] || { echo "steady-cpu: no $peer (package xscreensaver-data-extra)" >&2; exit 2; }
 
 work="$(mktemp -d)"
@@ -40,12 +58,12 @@ cpu_ns() {
     echo "$total"
 }
 
-# measure NAME COMMAND... : prints "NAME cpu% x% ticks rss_kb"
+# measure SIZE COMMAND... : prints "cpu% x% updates rss_kb"
 measure() {
-    local name="$1"; shift
+    local size="$1"; shift
     local fifo="$work/displayfd"
     rm -f "$fifo"; mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     local xpid=$!
     pids+=("$xpid")
     local display
@@ -54,7 +72,7 @@ measure() {
     local ppid=$!
     pids+=("$ppid")
     sleep "$warmup"
-    kill -0 "$ppid" 2>/dev/null || { echo "steady-cpu: $name ended early" >&2; exit 1; }
+    kill -0 "$ppid" 2>/dev/null || { echo "steady-cpu: $* ended early" >&2; exit 1; }
     local p0 x0 t0 p1 x1 t1
     p0=$(cpu_ns "$ppid"); x0=$(cpu_ns "$xpid"); t0=$(date +%s%N)
     sleep "$window"
@@ -64,20 +82,41 @@ measure() {
     rss=$(awk '/^VmRSS/ {print $2}' /proc/"$ppid"/status)
     kill "$ppid" 2>/dev/null || true; wait "$ppid" 2>/dev/null || true
     kill "$xpid" 2>/dev/null || true; wait "$xpid" 2>/dev/null || true
-    awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v r="$rate" -v m="$rss" \
-        'BEGIN { printf "%s %.3f %.3f %s %d\n", n, 100 * p / t, 100 * x / t, r, m }'
+    awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v r="$rate" -v m="$rss" \
+        'BEGIN { printf "%.3f %.3f %s %d\n", 100 * p / t, 100 * x / t, r, m }'
 }
 
-read -r _ gp gx grate grss < <(measure glimmora "$saver" /s)
-read -r _ pp px prate prss < <(measure interference "$peer" --root)
-
-awk -v gp="$gp" -v gx="$gx" -v gr="$grate" -v gm="$grss" \
-    -v pp="$pp" -v px="$px" -v pr="$prate" -v pm="$prss" 'BEGIN {
-    g = gp + gx; p = pp + px
-    printf "%-13s %8s %8s %8s %10s %8s\n", "", "program", "X server", "total", "updates/s", "RSS MB"
-    printf "%-13s %7.2f%% %7.2f%% %7.2f%% %10.2f %8.1f\n", "glimmora /s", gp, gx, g, gr, gm / 1024
-    printf "%-13s %7.2f%% %7.2f%% %7.2f%% %10.2f %8.1f\n", "interference", pp, px, p, pr, pm / 1024
-    printf "ratio (glimmora / interference, CPU with the X server): %.2f\n", (p > 0 ? g / p : 0)
-    printf "goal: ratio <= 0.50 %s; 33 ticks/s %s; RSS < 40 MB %s\n",
-        (g <= p / 2 ? "met" : "NOT met"), (gr >= 32.5 ? "met" : "NOT met"), (gm < 40 * 1024 ? "met" : "NOT met")
-}'
+echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+printf "%-10s %-16s %8s %8s %8s %10s %8s\n" size program program "X server" total updates/s "RSS MB"
+failed=0
+for size in "${sizes[@]}"; do
+    read -r gp gx gr gm < <(measure "$size" "$saver" /s)
+    read -r pp px pr pm < <(measure "$size" "$peer" --root)
+    bp="" bx="" br="" bm=""
+    [[ -n "$before" ]] && read -r bp bx br bm < <(measure "$size" "$before" /s)
+    awk -v size="$size" -v gp="$gp" -v gx="$gx" -v gr="$gr" -v gm="$gm" \
+        -v pp="$pp" -v px="$px" -v pr="$pr" -v pm="$pm" \
+        -v bp="$bp" -v bx="$bx" -v br="$br" -v bm="$bm" 'BEGIN {
+        row = "%-10s %-16s %7.2f%% %7.2f%% %7.2f%% %10.2f %8.1f\n"
+        g = gp + gx; p = pp + px
+        printf row, size, "glimmora /s", gp, gx, g, gr, gm / 1024
+        if (bp != "") printf row, size, "earlier build", bp, bx, bp + bx, br, bm / 1024
+        printf row, size, "interference", pp, px, p, pr, pm / 1024
+        unmet = ""
+        if (gp > 1.5) unmet = unmet " own CPU"
+        if (gm >= 16 * 1024) unmet = unmet " memory"
+        if (g > p / 2) unmet = unmet " vs interference"
+        if (gr < 32.5) unmet = unmet " updates"
+        printf "%-10s glimmora / interference %.2f", size, (p > 0 ? g / p : 0)
+        if (bp != "") {
+            printf ", glimmora / earlier build %.2f", g / (bp + bx)
+            if (g > 1.2 * (bp + bx)) unmet = unmet " vs earlier build"
+        }
+        printf "; goals %s\n", (unmet == "" ? "met" : "NOT met:" unmet)
+        exit unmet != ""
+    }' || failed=1
+done
+echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "goals: glimmora CPU <= 1.5 %, RSS < 16 MB, with the X server <= 0.5 x interference" \
+    "(and <= 1.2 x the earlier build), >= 32.5 updates/s"
+exit "$failed"

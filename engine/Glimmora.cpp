@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/DDError.h"
+#include "engine/PageMirror.h"
 #include "palette/Random.h"
 #include "patterns/Patterns.h"
 #include "patterns/rows/PatternRows.h"
@@ -51,7 +52,9 @@ Glimmora::Glimmora()
     changePending = 0;
 }
 
-Glimmora::~Glimmora() { ReleaseObjects(); }
+Glimmora::~Glimmora() {
+    ReleaseObjects();
+}
 
 void Glimmora::ReleaseObjects() {
     // Reverse order of creation. The back buffer belongs to the primary
@@ -78,7 +81,9 @@ HRESULT Glimmora::LockRetrying(LPDIRECTDRAWSURFACE surface, DDSURFACEDESC* desc)
     return lastResult;
 }
 
-void Glimmora::StartFadeOut() { fadeStep = FadeStepSize; }
+void Glimmora::StartFadeOut() {
+    fadeStep = FadeStepSize;
+}
 
 void Glimmora::PickNextPattern() {
     if (usedCount >= RotationSize) {
@@ -114,11 +119,20 @@ int Glimmora::RenderSlice(DWORD budget) {
 
     auto* const pixels = static_cast<unsigned char*>(desc.lpSurface);
     const long pitch = desc.lPitch;
+    unsigned char* const copy = MirrorOfPage(drawToBack);
     while (cursorY < height) {
         unsigned char* row = pixels + pitch * cursorY;
         // The row evaluator stores the low byte of EvaluatePattern for each
         // pixel of the row, the same indices, several times faster.
-        EvaluatePatternRow(pattern, cursorY, cursorX, width, row + cursorX);
+        if (copy == nullptr) {
+            EvaluatePatternRow(pattern, cursorY, cursorX, width, row + cursorX);
+        } else {
+            // Evaluated once into the copy, which is ordinary memory, and
+            // only written to the surface.
+            unsigned char* copyRow = copy + static_cast<long>(width) * cursorY;
+            EvaluatePatternRow(pattern, cursorY, cursorX, width, copyRow + cursorX);
+            std::memcpy(row + cursorX, copyRow + cursorX, static_cast<size_t>(width - cursorX));
+        }
         cursorX = 0;
         ++cursorY;
         // The clock is read once a row, so a slice may overrun by one row.
@@ -152,7 +166,16 @@ HRESULT Glimmora::FlipPages() {
     do {
         lastResult = primary->Flip(nullptr, DDFLIP_WAIT);
     } while (lastResult == DDERR_WASSTILLDRAWING);
+    // A copy of the pages follows what the display really shows.
+    PageMirror* mirror = AttachedPageMirror();
+    if (mirror != nullptr && lastResult == DD_OK) mirror->shown = 1 - mirror->shown;
     return lastResult;
+}
+
+unsigned char* Glimmora::MirrorOfPage(int hidden) const {
+    PageMirror* mirror = AttachedPageMirror();
+    if (mirror == nullptr || mirror->width != width || mirror->height != height) return nullptr;
+    return mirror->pages[hidden ? 1 - mirror->shown : mirror->shown];
 }
 
 int Glimmora::ProForTime(DWORD budget) {

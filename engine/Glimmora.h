@@ -8,7 +8,7 @@
 constexpr int RotationSize = 45;  // patterns 0..44 take part in the rotation
 
 class Glimmora {
-public:
+  public:
     Glimmora();
     ~Glimmora();
 
@@ -31,6 +31,9 @@ public:
 
     // Locks the whole surface, asking again while the display is still busy.
     HRESULT LockRetrying(LPDIRECTDRAWSURFACE surface, DDSURFACEDESC* desc);
+    // The attached copy of the visible page (hidden 0) or of the hidden one
+    // (hidden 1), or null when there is none (engine/PageMirror.h).
+    unsigned char* MirrorOfPage(int hidden) const;
     // Writes "Glimmora 2 Calculating..." into the back buffer.
     void ShowCalculatingNotice();
     static BYTE AddScaled(BYTE sum, BYTE slotValue);

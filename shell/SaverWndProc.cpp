@@ -2,6 +2,7 @@
 // SaverHandleMessage holds the saver's behaviour, DefSaverProc the default
 // handling of a saver window before DefWindowProcA.
 #include "engine/Glimmora.h"
+#include "shell/MonitorCovers.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -27,10 +28,12 @@ LRESULT OnCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         textOnly = 1;
     } else {
         textOnly = 0;
+        NoteMonitorsBeforeStart();
         if (!theSaver.Init(hwnd, FieldWidth, FieldHeight)) {
             MessageBoxA(nullptr, "Glimmora.Init() failed", "ERROR", MB_OK);
             return 0;
         }
+        CoverOtherMonitors(hwnd);
     }
     timerId = static_cast<uint16_t>(SetTimer(hwnd, SaverTimer, FrameInterval, nullptr));
     return DefSaverProc(hwnd, message, wParam, lParam);
@@ -59,6 +62,7 @@ LRESULT OnTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     tickInProgress = 1;
     LRESULT result;
     if (theSaver.ProForTime(FrameInterval - 1)) {
+        RedrawMonitorCovers();
         result = DefSaverProc(hwnd, message, wParam, lParam);
     } else {
         MessageBoxA(nullptr, "Glimmora.ProForTime(x) failed", "ERROR", MB_OK);
@@ -95,6 +99,7 @@ LRESULT OnDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(hwnd, SaverTimer);
         timerId = 0;  // no timer runs any more
     }
+    RemoveMonitorCovers();
     if (!textOnly) theSaver.ReleaseObjects();
     return DefSaverProc(hwnd, message, wParam, lParam);
 }

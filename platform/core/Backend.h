@@ -111,7 +111,12 @@ struct TextLine {
 class Backend {
   public:
     // --- The screen.
-    virtual Size ScreenSize() = 0;
+    // The size of the screen as seen from `window` (ours or another
+    // process's): where a screen is made of several monitors, the monitor
+    // that holds the window, so a window that fills its monitor counts as
+    // full screen. With no window (0), the whole screen a full-screen window
+    // covers.
+    virtual Size ScreenSize(NativeId window) = 0;
 
     // --- Our own windows. OpenWindow returns the new window's id, never 0
     // unless it failed. CloseWindow is also called for a window whose native

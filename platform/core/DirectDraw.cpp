@@ -154,7 +154,7 @@ HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC description, LPDIRECTDRA
     int width = static_cast<int>(modeWidth_);
     int height = static_cast<int>(modeHeight_);
     if (modeWidth_ == 0) {
-        Size screen = ActiveBackend().ScreenSize();
+        Size screen = ActiveBackend().ScreenSize(IdOf(window_));
         width = screen.width;
         height = screen.height;
     }

@@ -333,7 +333,13 @@ int WINAPI GetSystemMetrics(int index) {
     call.Int(index);
     long long forced;
     if (call.Intercepted(&forced)) return call.Finish(static_cast<int>(forced));
-    Size screen = ActiveBackend().ScreenSize();
+    // The question has no window, so it is about the newest of ours: the
+    // program has one saver window, and during its creation message that is
+    // the window deciding whether it fills the screen. Before any window
+    // exists, the answer sizes the full-screen window itself.
+    const std::vector<std::unique_ptr<Window>>& windows = State().windows;
+    NativeId window = windows.empty() ? 0 : IdOf(windows.back()->handle);
+    Size screen = ActiveBackend().ScreenSize(window);
     if (index == SM_CXSCREEN) return call.Finish(screen.width);
     if (index == SM_CYSCREEN) return call.Finish(screen.height);
     return call.Finish(0);

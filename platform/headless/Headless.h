@@ -56,7 +56,12 @@ void Advance(DWORD milliseconds);
 void SetAutoAdvance(DWORD millisecondsPerRead);
 
 // --- The screen and the pages of new flipping chains.
+// The screen: one monitor of this size (640 x 480 after Reset()).
 void SetScreenSize(int width, int height);
+// A screen of several monitors: SetScreenSize gives the whole screen (what a
+// question without a window is answered), this the monitor that holds any
+// window (what a question about a window is answered).
+void SetMonitorSize(int width, int height);
 // Bytes from one row of a page to the next; values below the width are ignored.
 void SetPagePitch(LONG pitch);
 // What a new page holds before anything is drawn.

@@ -43,6 +43,7 @@ struct BenchState {
     DWORD now = 0;
     DWORD autoAdvance = 0;
     Size screen{640, 480};
+    Size monitor{0, 0};  // 0 x 0: one monitor, the whole screen
     NativeId nextWindow = kFirstOwnWindow;
     std::map<NativeId, OpenedWindow> windows;
     struct Foreign {
@@ -85,7 +86,11 @@ int CellHeightFor(int fontHeight) {
 class HeadlessBackend final : public Backend, public CallObserver {
   public:
     // --- Backend.
-    Size ScreenSize() override { return Bench().screen; }
+    Size ScreenSize(NativeId window) override {
+        const BenchState& bench = Bench();
+        bool oneMonitor = bench.monitor.width == 0;
+        return window == 0 || oneMonitor ? bench.screen : bench.monitor;
+    }
 
     NativeId OpenWindow(const WindowRequest& request) override {
         BenchState& bench = Bench();
@@ -338,6 +343,10 @@ void SetAutoAdvance(DWORD millisecondsPerRead) {
 
 void SetScreenSize(int width, int height) {
     Bench().screen = Size{width, height};
+    Bench().monitor = Size{0, 0};
+}
+void SetMonitorSize(int width, int height) {
+    Bench().monitor = Size{width, height};
 }
 void SetPagePitch(LONG pitch) {
     platform::NewPageSettings().pitch = pitch;

@@ -34,7 +34,8 @@ struct Channel {
     }
     std::uint32_t operator()(std::uint8_t value) const {
         if (mask == 0) return 0;
-        auto scaled = static_cast<std::uint32_t>((value * static_cast<std::uint64_t>(top) + 127) / 255);
+        auto scaled =
+            static_cast<std::uint32_t>((value * static_cast<std::uint64_t>(top) + 127) / 255);
         return (scaled << shift) & mask;
     }
     std::uint32_t mask;
@@ -52,7 +53,8 @@ std::uint32_t Swap16(std::uint32_t v) {
 
 // One row of the page, unscaled: the common case of a page as wide as its place.
 template <typename Pixel>
-void ConvertRow(const std::uint8_t* source, int width, const std::uint32_t lookup[256], Pixel* out) {
+void ConvertRow(const std::uint8_t* source, int width, const std::uint32_t lookup[256],
+                Pixel* out) {
     int i = 0;
     for (; i + 8 <= width; i += 8) {
         std::uint64_t eight;
@@ -84,13 +86,15 @@ class VectorRows {
 
     explicit VectorRows(const std::uint32_t lookup[256]) {
         for (int i = 0; i < 256; ++i) {
-            for (int b = 0; b < 4; ++b) tables_[b][i] = static_cast<std::uint8_t>(lookup[i] >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                tables_[b][i] = static_cast<std::uint8_t>(lookup[i] >> (8 * b));
         }
     }
 
     // Converts the first width - width % 64 pixels; returns how many.
-    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int Convert(
-        const std::uint8_t* source, int width, std::uint32_t* out) const {
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int Convert(const std::uint8_t* source,
+                                                                       int width,
+                                                                       std::uint32_t* out) const {
         __m512i table[4][4];
         for (int b = 0; b < 4; ++b) {
             for (int k = 0; k < 4; ++k) table[b][k] = _mm512_load_si512(tables_[b] + 64 * k);
@@ -157,11 +161,10 @@ void Convert(const platform::PageView& page, const std::uint32_t lookup[256],
     std::vector<int> columns;
     if (!sameWidth) {
         columns.resize(static_cast<size_t>(width));
-        for (int x = 0; x < width; ++x) {
-            columns[static_cast<size_t>(x)] =
-                static_cast<int>(static_cast<long long>(x) * page.width / width);
-        }
+        const std::int32_t step = ScaleStep(page.width, width);
+        for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = SampledPixel(step, x);
     }
+    const std::int32_t rowStep = ScaleStep(page.height, height);
 #ifdef GLIMMORA_BYTE_PERMUTE
     std::optional<VectorRows> vector;
     if (sizeof(Pixel) == 4 && sameWidth && width >= 64 && VectorRows::Available()) {
@@ -172,7 +175,7 @@ void Convert(const platform::PageView& page, const std::uint32_t lookup[256],
     const std::uint8_t* previousRow = nullptr;
     const size_t rowBytes = sizeof(Pixel) * static_cast<size_t>(width);
     for (int y = 0; y < height; ++y) {
-        int sourceY = static_cast<int>(static_cast<long long>(y) * page.height / height);
+        int sourceY = SampledPixel(rowStep, y);
         std::uint8_t* row = target + targetPitch * y;
         if (sourceY == previousSource) {
             // A page row shown on several screen rows is converted once.
@@ -212,7 +215,8 @@ std::uint32_t PackColour(const PixelFormat& format, std::uint8_t red, std::uint8
     return format.bitsPerPixel == 16 ? Swap16(pixel) : Swap32(pixel);
 }
 
-void BuildLookup(const PixelFormat& format, const PALETTEENTRY* palette, std::uint32_t lookup[256]) {
+void BuildLookup(const PixelFormat& format, const PALETTEENTRY* palette,
+                 std::uint32_t lookup[256]) {
     // Each channel's 256 possible values first: three small tables, then one
     // or of three entries per palette entry.
     const Channel r(format.redMask), g(format.greenMask), b(format.blueMask);
@@ -223,10 +227,24 @@ void BuildLookup(const PixelFormat& format, const PALETTEENTRY* palette, std::ui
         blue[v] = b(static_cast<std::uint8_t>(v));
     }
     for (int i = 0; i < 256; ++i) {
-        std::uint32_t pixel = red[palette[i].peRed] | green[palette[i].peGreen] | blue[palette[i].peBlue];
+        std::uint32_t pixel =
+            red[palette[i].peRed] | green[palette[i].peGreen] | blue[palette[i].peBlue];
         if (format.swapBytes) pixel = format.bitsPerPixel == 16 ? Swap16(pixel) : Swap32(pixel);
         lookup[i] = pixel;
     }
+}
+
+std::int32_t ScaleStep(int pageSize, int shownSize) {
+    if (pageSize <= 0 || shownSize <= 0) return 0;
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(pageSize) << 16) / shownSize);
+}
+
+int SampledPixel(std::int32_t step, int shown) {
+    // The centre of shown pixel 0 is half a step in, rounded to 16.16; every
+    // later centre is a whole step further. One unit less first, so that a
+    // centre exactly on a boundary lands in the pixel before it.
+    std::int64_t first = (static_cast<std::int64_t>(step) * 0x8000 + 0x8000) >> 16;
+    return static_cast<int>((first - 1 + static_cast<std::int64_t>(step) * shown) >> 16);
 }
 
 Placement Letterbox(int pageWidth, int pageHeight, int windowWidth, int windowHeight) {

@@ -37,9 +37,18 @@ struct Placement {
 };
 Placement Letterbox(int pageWidth, int pageHeight, int windowWidth, int windowHeight);
 
+// Nearest-neighbour scaling as the X server's picture transforms do it, so
+// a page scaled here and one scaled by the server show the same pixels.
+// ScaleStep: the distance in page pixels from one shown pixel to the next,
+// 16.16 fixed point, truncated so the last shown pixel never reads past the
+// page. SampledPixel: the page pixel that shown pixel `shown` takes, the one
+// holding its centre (a centre on a boundary takes the lower one).
+std::int32_t ScaleStep(int pageSize, int shownSize);
+int SampledPixel(std::int32_t step, int shown);
+
 // Writes `page` through `lookup` into `target` (rows `targetPitch` bytes
 // apart, `placement.width` x `placement.height` pixels, its top-left pixel
-// at `target`), scaling each axis by nearest neighbour.
+// at `target`), scaling each axis by nearest neighbour (SampledPixel).
 void ConvertPage(const platform::PageView& page, const std::uint32_t lookup[256],
                  const PixelFormat& format, const Placement& placement, std::uint8_t* target,
                  long targetPitch);

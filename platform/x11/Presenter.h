@@ -1,25 +1,26 @@
-// Shows 8-bit pages in one window of a true-colour screen.
+// Shows 8-bit pages in one window of a true-colour screen: one copy in each
+// of the window's picture areas (one per monitor the window spans), each
+// letterboxed in its area, black around.
 //
-// Show() converts the page through the palette into the image that is not on
-// its way to the server; Flush() sends it, once, when the program is about to
-// wait. So however often a tick changes the palette or the page, the screen
-// gets one upload per tick, and none when nothing changed. Two images take
-// turns, so the one being written is never the one the server reads.
-// Images live in shared memory (MIT-SHM) when the server offers it.
+// Show() converts the page through the palette; Flush() sends it, once, when
+// the program is about to wait. So however often a tick changes the palette
+// or the page, the screen gets one update per tick, and none when nothing
+// changed. The scaling is the X server's (XRender) where it can, else the
+// program's; GLIMMORA_NO_XRENDER=1 asks for the program's (tests compare the two).
 #pragma once
 
 // Before any X header: X names event types with macros (Expose, KeyPress).
 #include "platform/core/Backend.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "platform/core/Backend.h"
+#include "platform/x11/MonitorLayout.h"
 #include "platform/x11/PixelConversion.h"
+#include "platform/x11/Scaler.h"
 
 namespace glimmora::x11 {
 
@@ -31,34 +32,22 @@ class Presenter {
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    // The window's size changed.
-    void Resize(int width, int height);
+    // The window's size and where the copies go in it (PictureAreas). The
+    // window is cleared when they change: the bars around the new places.
+    void Layout(int width, int height, const std::vector<Rect>& areas);
     void Show(const platform::PageView& page, const PALETTEENTRY* palette);
-    // Sends the image made by the last Show, if any.
+    // Sends the picture made by the last Show, if any.
     void Flush();
     bool Pending() const { return pending_; }
 
   private:
-    struct Image {
-        XImage* image = nullptr;
-        XShmSegmentInfo shm{};
-        bool shared = false;
-    };
-    bool MakeImages(int width, int height);
-    void FreeImages();
-
-    Display* display_;
-    Window window_;
-    Visual* visual_;
-    int depth_;
-    PixelFormat format_;
-    GC gc_;
+    ScalerTarget target_;
     int windowWidth_ = 0, windowHeight_ = 0;
-    Placement placement_{0, 0, 0, 0};
-    Image images_[2];
-    int next_ = 0;  // the image Show writes
+    std::vector<Rect> areas_;
+    std::vector<Placement> places_;
+    int pageWidth_ = 0, pageHeight_ = 0;  // the page places_ was made for
+    std::unique_ptr<Scaler> scaler_;
     bool pending_ = false;
-    bool sharedMemory_;
     std::uint32_t lookup_[256] = {};
 };
 

@@ -1,5 +1,5 @@
-// The back-end for real screens: X11 through Xlib, pages shown through
-// MIT-SHM images.
+// The back-end for real screens: X11 through Xlib, pages shown on every
+// monitor, scaled by the server (XRender) where it can.
 //
 // Our windows are named by their X window ids, so a saver window found in
 // another process and a preview parent given on the command line are plain X
@@ -26,6 +26,7 @@ constexpr auto kExposeEvent = platform::InputEvent::Kind::Expose;
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 #include <string>
 #include <strings.h>
 
@@ -36,6 +37,7 @@ constexpr auto kExposeEvent = platform::InputEvent::Kind::Expose;
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/KeyMap.h"
 #include "platform/x11/MessageBox.h"
+#include "platform/x11/Monitors.h"
 #include "platform/x11/Presenter.h"
 #include "platform/x11/TextRaster.h"
 
@@ -61,6 +63,7 @@ struct OwnWindow {
     int depth = 0;
     PixelFormat format;
     bool topLevel = false;
+    bool coversScreen = false;  // a full-screen window: follows the screen's size
     bool wantsFocus = false;
     int width = 0, height = 0;
     GC gc = nullptr;
@@ -104,18 +107,29 @@ std::string TitleOf(Display* display, Window window) {
 
 class X11Backend final : public platform::Backend {
   public:
-    Size ScreenSize() override {
+    // What the program takes for the screen's size. About a window: the
+    // monitor that holds most of it, so a window filling its monitor counts
+    // as full screen. With no window: the whole X screen, which a full-screen
+    // window covers, with a copy of the page on each monitor.
+    Size ScreenSize(NativeId window) override {
         Display* display = Connect();
         if (display == nullptr) return Size{0, 0};
+        // A daemon's hack: the window it was given is the whole screen.
         Size hosted;
         if (host_.ScreenSize(&hosted)) return hosted;
-        int screen = DefaultScreen(display);
-        return Size{DisplayWidth(display, screen), DisplayHeight(display, screen)};
+        const MonitorWatch& watch = Watch(display);
+        Rect where;
+        if (window == 0 || !PlaceOnScreen(display, window, &where)) {
+            return Size{watch.Screen().width, watch.Screen().height};
+        }
+        Rect monitor = MonitorHolding(watch.Monitors(), where);
+        return Size{monitor.width, monitor.height};
     }
 
     NativeId OpenWindow(const WindowRequest& request) override {
         Display* display = Connect();
         if (display == nullptr) return 0;
+        Watch(display);  // follows the monitors from now on
         auto own = std::make_unique<OwnWindow>();
         own->topLevel = request.parent == 0;
         own->width = std::max(request.width, 1);
@@ -225,11 +239,14 @@ class X11Backend final : public platform::Backend {
         // A look without waiting takes what Xlib has read already and leaves
         // the socket alone: the program looks often, and what came meanwhile
         // is read at the latest when it waits, a few milliseconds later.
-        if (TakeQueued(display, sink) || timeout == 0) return;
-        XFlush(display);
-        pollfd watch{ConnectionNumber(display), POLLIN, 0};
-        int limit = timeout == platform::kWaitForever ? -1 : static_cast<int>(timeout);
-        if (poll(&watch, 1, limit) > 0) TakeArrived(display, sink);
+        bool delivered = TakeQueued(display, sink);
+        if (!delivered && timeout != 0) {
+            XFlush(display);
+            pollfd watch{ConnectionNumber(display), POLLIN, 0};
+            int limit = timeout == platform::kWaitForever ? -1 : static_cast<int>(timeout);
+            if (poll(&watch, 1, limit) > 0) TakeArrived(display, sink);
+        }
+        if (monitors_ && monitors_->Refresh()) FollowNewLayout(display);
     }
 
     void Present(NativeId window, const PageView& page, const PALETTEENTRY* palette) override {
@@ -242,6 +259,7 @@ class X11Backend final : public platform::Backend {
             }
             own->presenter = std::make_unique<Presenter>(Connected(), own->id, own->visual,
                                                          own->depth, own->format);
+            own->presenter->Layout(own->width, own->height, AreasOf(Connected(), *own));
         }
         own->presenter->Show(page, palette);
     }
@@ -311,6 +329,52 @@ class X11Backend final : public platform::Backend {
     }
 
   private:
+    const MonitorWatch& Watch(Display* display) {
+        if (!monitors_) monitors_ = std::make_unique<MonitorWatch>(display);
+        return *monitors_;
+    }
+
+    // Where a window (ours or not) is on the screen; false when it is gone.
+    static bool PlaceOnScreen(Display* display, NativeId window, Rect* where) {
+        if (window == 0 || window > kLargestId) return false;
+        ErrorTrap trap(display);
+        XWindowAttributes attributes;
+        Window child;
+        int x = 0, y = 0;
+        Window id = static_cast<Window>(window);
+        if (!XGetWindowAttributes(display, id, &attributes) ||
+            !XTranslateCoordinates(display, id, attributes.root, 0, 0, &x, &y, &child) ||
+            trap.Failed()) {
+            return false;
+        }
+        *where = Rect{x, y, attributes.width, attributes.height};
+        return true;
+    }
+
+    // Where the copies of the page go in one of our windows.
+    std::vector<Rect> AreasOf(Display* display, const OwnWindow& own) {
+        if (host_.Holds(own.id)) return {Rect{0, 0, own.width, own.height}};
+        Rect where;
+        if (!PlaceOnScreen(display, own.id, &where)) return {Rect{0, 0, own.width, own.height}};
+        return PictureAreas(where, Watch(display).Monitors());
+    }
+
+    // A monitor came, went, moved or changed size: full-screen windows take
+    // the screen's new size, and every picture goes where the monitors are now.
+    void FollowNewLayout(Display* display) {
+        const Rect screen = Watch(display).Screen();
+        for (auto& entry : windows_) {
+            OwnWindow& own = *entry.second;
+            if (own.coversScreen && (own.width != screen.width || own.height != screen.height)) {
+                own.width = screen.width;
+                own.height = screen.height;
+                XMoveResizeWindow(display, own.id, 0, 0, static_cast<unsigned>(screen.width),
+                                  static_cast<unsigned>(screen.height));
+            }
+            if (own.presenter) own.presenter->Layout(own.width, own.height, AreasOf(display, own));
+        }
+    }
+
     OwnWindow* Find(NativeId window) {
         auto found = windows_.find(window);
         return found == windows_.end() ? nullptr : found->second.get();
@@ -360,12 +424,12 @@ class X11Backend final : public platform::Backend {
         attributes.background_pixel = PixelOf(own.format, 0);
         attributes.border_pixel = 0;
         attributes.colormap = colormap;
-        attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask |
-                                ExposureMask | StructureNotifyMask | FocusChangeMask;
-        own.id = XCreateWindow(display, root, request.x, request.y,
-                               static_cast<unsigned>(own.width), static_cast<unsigned>(own.height),
-                               0, own.depth, InputOutput, own.visual,
-                               CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+        attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask |
+                                StructureNotifyMask | FocusChangeMask;
+        own.id =
+            XCreateWindow(display, root, request.x, request.y, static_cast<unsigned>(own.width),
+                          static_cast<unsigned>(own.height), 0, own.depth, InputOutput, own.visual,
+                          CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
         if (own.id == 0) return false;
         SetCommonProperties(display, own.id, request);
         XSizeHints* size = XAllocSizeHints();
@@ -392,6 +456,7 @@ class X11Backend final : public platform::Backend {
             XChangeProperty(display, own.id, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(states), count);
         }
+        own.coversScreen = fullScreen;
         if (fullScreen) {
             // No frame: flags = decorations given, decorations = none.
             long hints[5] = {2, 0, 0, 0, 0};
@@ -407,18 +472,19 @@ class X11Backend final : public platform::Backend {
         Window parent = static_cast<Window>(request.parent);
         ErrorTrap trap(display);
         XWindowAttributes parentAttributes;
-        if (!XGetWindowAttributes(display, parent, &parentAttributes) || trap.Failed()) return false;
+        if (!XGetWindowAttributes(display, parent, &parentAttributes) || trap.Failed())
+            return false;
         own.visual = parentAttributes.visual;
         own.depth = parentAttributes.depth;
         own.format = FormatOf(display, own.visual, own.depth);
         XSetWindowAttributes attributes{};
         attributes.background_pixel = PixelOf(own.format, 0);
-        attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask |
-                                ExposureMask | StructureNotifyMask;
-        own.id = XCreateWindow(display, parent, request.x, request.y,
-                               static_cast<unsigned>(own.width), static_cast<unsigned>(own.height),
-                               0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWBackPixel | CWEventMask, &attributes);
+        attributes.event_mask =
+            KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+        own.id =
+            XCreateWindow(display, parent, request.x, request.y, static_cast<unsigned>(own.width),
+                          static_cast<unsigned>(own.height), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWBackPixel | CWEventMask, &attributes);
         if (trap.Failed()) return false;  // the parent went away meanwhile
         SetCommonProperties(display, own.id, request);
         host_.Adopt(display, parent, own.id, own.width, own.height);
@@ -447,7 +513,8 @@ class X11Backend final : public platform::Backend {
             }
             if (hint.res_name) XFree(hint.res_name);
             if (hint.res_class) XFree(hint.res_class);
-            if (classMatches && (title == nullptr || SameText(TitleOf(display, window).c_str(), title))) {
+            if (classMatches &&
+                (title == nullptr || SameText(TitleOf(display, window).c_str(), title))) {
                 if (className != nullptr || title != nullptr) return window;
             }
         }
@@ -520,6 +587,7 @@ class X11Backend final : public platform::Backend {
     }
 
     bool Translate(Display* display, XEvent& event, EventSink& sink) {
+        if (monitors_ && monitors_->Take(event)) return false;
         NativeId id = event.xany.window;
         if (event.type == DestroyNotify) id = event.xdestroywindow.window;
         if (host_.Follow(display, event)) return false;
@@ -578,7 +646,9 @@ class X11Backend final : public platform::Backend {
             case ConfigureNotify:
                 own->width = event.xconfigure.width;
                 own->height = event.xconfigure.height;
-                if (own->presenter) own->presenter->Resize(own->width, own->height);
+                if (own->presenter) {
+                    own->presenter->Layout(own->width, own->height, AreasOf(display, *own));
+                }
                 return false;
             case MapNotify:
                 if (own->wantsFocus) {
@@ -626,6 +696,7 @@ class X11Backend final : public platform::Backend {
     }
 
     std::map<NativeId, std::unique_ptr<OwnWindow>> windows_;
+    std::unique_ptr<MonitorWatch> monitors_;
     HostWindow host_;
     Cursor blankCursor_ = 0;
     long long framePeriod_ = -1;

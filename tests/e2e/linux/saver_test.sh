@@ -15,6 +15,8 @@
 set -euo pipefail
 # shellcheck source=../lib/virtual_screen.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
+# shellcheck source=../lib/case_steps.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/case_steps.sh"
 
 case_name="$1"
 glimmora="$2"
@@ -38,28 +40,10 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-    echo "FAIL ($case_name): $*" >&2
-    for f in "$work"/*.err; do
-        [[ -s "$f" ]] && { echo "--- ${f##*/}:"; cat "$f"; } >&2
-    done
-    exit 1
-}
-
 start_screen() {
     start_virtual_screen "$work" 640x480x24 || fail "no virtual screen"
     xvfb=$virtual_screen_pid
 }
-
-# start NAME COMMAND...: runs it in the background; its pid in $last_pid.
-start() {
-    local name="$1"
-    shift
-    "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
-    last_pid=$!
-    started+=("$last_pid")
-}
-
 
 # ends_within SECONDS PID: waits for it to end; its status in $status.
 ends_within() {

@@ -16,6 +16,8 @@
 set -euo pipefail
 # shellcheck source=../lib/virtual_screen.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
+# shellcheck source=../lib/case_steps.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/case_steps.sh"
 
 case_name="$1"
 glimmora="$2"
@@ -33,14 +35,6 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
-
-fail() {
-    echo "FAIL ($case_name): $*" >&2
-    for f in "$work"/*.err; do
-        [[ -s "$f" ]] && { echo "--- ${f##*/}:"; cat "$f"; } >&2
-    done
-    exit 1
-}
 
 start_screen() {
     start_virtual_screen "$work" 800x600x24 || fail "no virtual screen"

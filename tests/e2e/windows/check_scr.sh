@@ -3,7 +3,7 @@
 #   check_scr.sh <objdump> <Glimmora.scr> <PE32|PE32+>
 # a GUI program of the expected word size, subsystem version 4.0 (so Windows 95,
 # 98 and NT 4 load it), importing system libraries only (the runtimes are
-# linked in).
+# linked in) and no call those systems lack.
 set -euo pipefail
 objdump="$1"
 scr="$2"
@@ -27,5 +27,10 @@ magic="$(awk '$1 == "Magic" { print $3; exit }' <<<"$headers")"
 imports="$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers" | sort -u | tr '\n' ' ')"
 expected="DDRAW.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL WINMM.DLL "
 [[ "$imports" == "$expected" ]] || fail "imports: $imports; expected: $expected"
+
+# Windows 95 and NT 4 have no multi-monitor calls: the program looks them up
+# at run time, and importing one would keep it from starting there at all.
+newer="$(awk '$3 ~ /^(EnumDisplayMonitors|GetMonitorInfo[AW]?|MonitorFromWindow|MonitorFromPoint)$/ { print $3 }' <<<"$headers" | tr '\n' ' ')"
+[[ -z "$newer" ]] || fail "imports calls Windows 95 and NT 4 lack: $newer"
 
 echo "ok: $scr: $want_magic, GUI 4.0, imports $imports"

@@ -1,11 +1,14 @@
-# Sourced by the Wine tests: one virtual screen and one wineserver per test,
-# both stopped when the test ends, whatever happens.
+# Sourced by the Wine tests: one X server (a virtual screen, or Xorg with
+# several monitors) and one wineserver per test, both stopped when the test
+# ends, whatever happens.
 #
 # Needs: GLIMMORA_WINEPREFIX (made by prepare_prefix.sh), GLIMMORA_SHOTS (a
 # folder for screenshots).
 
 # shellcheck source=../lib/virtual_screen.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
+# shellcheck source=../lib/monitors_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/monitors_screen.sh"
 
 export WINEPREFIX="$GLIMMORA_WINEPREFIX"
 export WINEDEBUG=-all
@@ -13,14 +16,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
 
 session_dir="$(mktemp -d)"
-xvfb_pid=""
+screen_pid=""
 
 end_session() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
-    if [[ -n "$xvfb_pid" ]]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
+    if [[ -n "$screen_pid" ]]; then
+        kill "$screen_pid" 2>/dev/null || true
+        wait "$screen_pid" 2>/dev/null || true
     fi
     rm -rf "$session_dir"
 }
@@ -34,7 +37,23 @@ fail() {
 # A 640 x 480 x 24 screen: there Wine's 640 x 480 x 8 display mode succeeds.
 start_screen() {
     start_virtual_screen "$session_dir" 640x480x24 || fail "no virtual screen"
-    xvfb_pid=$virtual_screen_pid
+    screen_pid=$virtual_screen_pid
+}
+
+# start_monitors SIZE...: Xorg with monitors of these sizes side by side
+# (set_monitors), the first one primary. Ends the test as skipped (77) where
+# such a server cannot run (it needs root and the dummy video driver).
+start_monitors() {
+    if ! monitors_screen_usable; then
+        echo "SKIP: no X server with several monitors here (needs root, Xorg, its dummy driver)"
+        exit 77
+    fi
+    start_monitors_screen "$session_dir" || fail "Xorg with the dummy driver did not start"
+    screen_pid=$monitors_screen_pid
+    set_monitors "$@" || fail "could not lay out the monitors $*"
+    # A full query makes the server look at its outputs again; before that,
+    # Wine may list only the first monitor.
+    xrandr >/dev/null
 }
 
 # screenshot NAME: saves the screen as $GLIMMORA_SHOTS/NAME.png, prints the path.

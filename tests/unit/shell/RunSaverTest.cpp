@@ -34,6 +34,35 @@ TEST_F(RunSaverTest, FullScreenMakesATopmostPopupAsLargeAsTheScreen) {
     EXPECT_TRUE(hl::OpenWindows().empty());  // destroyed when the loop ended
 }
 
+TEST_F(RunSaverTest, OnSeveralMonitorsAWindowFillingItsMonitorIsFullScreen) {
+    // Two 1024 x 768 monitors side by side: the full-screen window covers the
+    // whole screen, and a preview parent is full screen when it fills a monitor.
+    struct Case {
+        int parentWidth, parentHeight;  // 0: full screen (/s)
+        int width, textOnly;
+    };
+    const Case cases[] = {
+        {0, 0, 2048, 0},
+        {1024, 768, 1024, 0},
+        {1024, 767, 1024, 1},
+        {640, 480, 640, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        hl::SetScreenSize(2048, 768);
+        hl::SetMonitorSize(1024, 768);
+        HWND parent =
+            c.parentWidth ? hl::AddForeignWindow(4242, c.parentWidth, c.parentHeight) : nullptr;
+        hl::ScheduleInput(9000, c.parentWidth ? hl::CloseRequest() : hl::KeyPress(' '));
+        EXPECT_EQ(RunSaver(parent), 0);
+        SCOPED_TRACE(std::to_string(c.parentWidth) + "x" + std::to_string(c.parentHeight));
+        ASSERT_EQ(Count("CreateWindowExA"), 1);
+        EXPECT_EQ(hl::CallsNamed("CreateWindowExA")[0].args[6], std::to_string(c.width));
+        EXPECT_EQ(textOnly, c.textOnly);
+        EXPECT_EQ(fakeEngine.initCalls, 1 - c.textOnly);
+    }
+}
+
 TEST_F(RunSaverTest, APreviewIsAChildFillingItsParentsClientArea) {
     HWND parent = hl::AddForeignWindow(4242, 152, 112);
     hl::ScheduleInput(300, hl::CloseRequest());

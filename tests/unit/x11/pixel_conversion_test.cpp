@@ -14,6 +14,8 @@ using glimmora::x11::Letterbox;
 using glimmora::x11::PackColour;
 using glimmora::x11::PixelFormat;
 using glimmora::x11::Placement;
+using glimmora::x11::SampledPixel;
+using glimmora::x11::ScaleStep;
 
 TEST(Letterbox, KeepsTheAspectAndCentres) {
     struct Case {
@@ -47,9 +49,9 @@ TEST(PackColour, SpreadsEachChannelOverItsMask) {
         std::uint8_t r, g, b;
         std::uint32_t expected;
     } cases[] = {
-        {rgb888, 0, 200, 10, 0x0000C80A},  {rgb888, 255, 255, 255, 0x00FFFFFF},
-        {rgb565, 255, 0, 0, 0xF800},       {rgb565, 0, 255, 0, 0x07E0},
-        {rgb565, 0, 0, 255, 0x001F},       {rgb565, 128, 128, 128, 0x8410},
+        {rgb888, 0, 200, 10, 0x0000C80A},     {rgb888, 255, 255, 255, 0x00FFFFFF},
+        {rgb565, 255, 0, 0, 0xF800},          {rgb565, 0, 255, 0, 0x07E0},
+        {rgb565, 0, 0, 255, 0x001F},          {rgb565, 128, 128, 128, 0x8410},
         {bgr888, 0x12, 0x34, 0x56, 0x563412}, {swapped, 0x12, 0x34, 0x56, 0x56341200},
     };
     for (const Case& c : cases) {
@@ -73,7 +75,8 @@ struct Fixture {
         }
         page = {pixels.data(), pitch, width, height};
         for (int i = 0; i < 256; ++i) {
-            palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+            palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                          static_cast<BYTE>(i / 2), 0};
         }
         BuildLookup(format, palette, lookup);
     }
@@ -107,11 +110,54 @@ TEST(ConvertPage, WideRowsGiveTheSameAsTheLookupWhateverTheWidth) {
         ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, width, height}, target.data(),
                     targetPitch);
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(target.data() + targetPitch * y);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(target.data() + targetPitch * y);
             for (int x = 0; x < width; ++x) {
                 ASSERT_EQ(row[x], f.lookup[(x + 3 * y) & 0xFF]) << width << ": " << x << "," << y;
             }
             EXPECT_EQ(row[width], 0u) << "wrote past the row";
+        }
+    }
+}
+
+// The page pixel whose area holds the centre of shown pixel `shown`, a
+// centre on a boundary taking the lower one: exact rational arithmetic.
+int CentreRule(int pageSize, int shownSize, int shown) {
+    long long numerator = (2LL * shown + 1) * pageSize;
+    long long denominator = 2LL * shownSize;
+    return static_cast<int>((numerator + denominator - 1) / denominator - 1);
+}
+
+TEST(SampledPixel, TakesThePagePixelHoldingTheCentre) {
+    // The page's letterboxed sizes on common monitors (1024 x 768 to 4K) and
+    // in a small preview. (Fixed point may pick the neighbour of a centre
+    // within a hair of a boundary at some other sizes; the server's own
+    // arithmetic is what SampledPixel copies, so that is no fault.)
+    struct Case {
+        int page, shown;
+    } cases[] = {{640, 640},  {480, 480},  {640, 300},  {480, 225},  {640, 1024},
+                 {480, 768},  {640, 1280}, {480, 960},  {640, 1440}, {480, 1080},
+                 {640, 1920}, {480, 1440}, {640, 2880}, {480, 2160}};
+    for (const Case& c : cases) {
+        const int page = c.page, shown = c.shown;
+        {
+            const std::int32_t step = ScaleStep(page, shown);
+            for (int i = 0; i < shown; ++i) {
+                ASSERT_EQ(SampledPixel(step, i), CentreRule(page, shown, i))
+                    << page << " shown as " << shown << ", pixel " << i;
+            }
+        }
+    }
+    EXPECT_EQ(ScaleStep(640, 640), 0x10000);  // the page's own size: one to one
+    EXPECT_EQ(ScaleStep(640, 0), 0);
+}
+
+TEST(SampledPixel, NeverReadsPastThePage) {
+    for (int page : {1, 7, 480, 640}) {
+        for (int shown = 1; shown <= 4000; shown += 37) {
+            EXPECT_LT(SampledPixel(ScaleStep(page, shown), shown - 1), page)
+                << page << " shown as " << shown;
+            EXPECT_GE(SampledPixel(ScaleStep(page, shown), 0), 0);
         }
     }
 }
@@ -127,7 +173,7 @@ TEST(ConvertPage, ScalesByNearestNeighbour) {
                     reinterpret_cast<std::uint8_t*>(target.data()), 4L * c.width);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                int sx = x * 8 / c.width, sy = y * 6 / c.height;
+                int sx = CentreRule(8, c.width, x), sy = CentreRule(6, c.height, y);
                 ASSERT_EQ(target[y * c.width + x], Fixture::Shown(sx + 3 * sy))
                     << c.width << "x" << c.height << " at " << x << "," << y;
             }

@@ -1,0 +1,76 @@
+#include "platform/x11/MonitorLayout.h"
+
+#include <algorithm>
+
+namespace glimmora::x11 {
+
+namespace {
+
+long long Area(const Rect& rect) {
+    return rect.Empty() ? 0 : static_cast<long long>(rect.width) * rect.height;
+}
+
+}  // namespace
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    int left = std::max(a.x, b.x);
+    int top = std::max(a.y, b.y);
+    int right = std::min(a.x + a.width, b.x + b.width);
+    int bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top) return Rect{0, 0, 0, 0};
+    return Rect{left, top, right - left, bottom - top};
+}
+
+std::vector<Rect> UsableMonitors(const std::vector<Rect>& reported, int screenWidth,
+                                 int screenHeight) {
+    const Rect screen{0, 0, screenWidth, screenHeight};
+    std::vector<Rect> usable;
+    for (const Rect& monitor : reported) {
+        Rect shown = Intersection(monitor, screen);
+        if (shown.Empty()) continue;
+        if (std::find(usable.begin(), usable.end(), shown) != usable.end()) continue;
+        usable.push_back(shown);
+    }
+    return usable;
+}
+
+Rect MonitorHolding(const std::vector<Rect>& monitors, const Rect& window) {
+    Rect best = monitors.front();
+    long long bestArea = 0;
+    for (const Rect& monitor : monitors) {
+        long long area = Area(Intersection(monitor, window));
+        if (area > bestArea) {
+            best = monitor;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& monitors) {
+    const Rect whole{0, 0, window.width, window.height};
+    std::vector<Rect> areas;
+    for (const Rect& monitor : monitors) {
+        Rect covered = Intersection(monitor, window);
+        if (covered.Empty()) continue;
+        if (covered == window) return {whole};  // inside one monitor
+        areas.push_back(
+            Rect{covered.x - window.x, covered.y - window.y, covered.width, covered.height});
+    }
+    if (areas.size() <= 1) return {whole};
+    return areas;
+}
+
+std::vector<Placement> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
+                                      int pageHeight) {
+    std::vector<Placement> placements;
+    for (const Rect& area : areas) {
+        Placement inside = Letterbox(pageWidth, pageHeight, area.width, area.height);
+        if (inside.width <= 0 || inside.height <= 0) continue;
+        placements.push_back(
+            Placement{area.x + inside.x, area.y + inside.y, inside.width, inside.height});
+    }
+    return placements;
+}
+
+}  // namespace glimmora::x11

@@ -1,0 +1,47 @@
+// The monitors of an X screen and where pictures go on them: which monitors
+// to believe, which monitor holds a window, and where each copy of the page
+// lands so that no copy crosses a monitor's edge.
+//
+// Nothing here talks to the X server, so all of it is tested on its own.
+#pragma once
+
+#include <vector>
+
+#include "platform/x11/PixelConversion.h"
+
+namespace glimmora::x11 {
+
+// A rectangle on the screen (root window coordinates) or in a window.
+struct Rect {
+    int x, y, width, height;
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Rect& other) const {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+};
+
+Rect Intersection(const Rect& a, const Rect& b);
+
+// The monitors worth using from what one source (RandR, Xinerama) reports,
+// in its order: each clipped to the screen, empty ones dropped, a monitor
+// reported twice (two outputs showing the same picture) kept once. Empty when
+// the source has nothing usable; the caller then asks the next source.
+std::vector<Rect> UsableMonitors(const std::vector<Rect>& reported, int screenWidth,
+                                 int screenHeight);
+
+// The monitor that holds most of `window`; the first monitor when the window
+// touches none (or there is a tie). `monitors` must not be empty.
+Rect MonitorHolding(const std::vector<Rect>& monitors, const Rect& window);
+
+// Where copies of the page are shown in a window placed at `window` on the
+// screen, in the window's own coordinates: the whole window when it lies
+// within one monitor (or touches none); otherwise the part of each monitor
+// the window covers, so a window over several monitors gets one copy each.
+std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& monitors);
+
+// Where the page lands in each area: letterboxed inside it, in the window's
+// coordinates.
+std::vector<Placement> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
+                                      int pageHeight);
+
+}  // namespace glimmora::x11

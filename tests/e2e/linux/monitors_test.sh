@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# End-to-end tests of glimmora on a real X server with two monitors side by
+# side (Xorg with the dummy driver, 2 x 1280 x 720). One case per run:
+#
+#   monitors_test.sh CASE GLIMMORA SHOT_INSPECT SHOTS_DIR
+#
+#   two        /s: each monitor shows the page letterboxed and centred in it
+#              (960 x 720, bars left and right), the two halves are the same
+#              picture, and the page is scaled by nearest neighbour
+#   two_cpu    the same with the server's scaling refused (GLIMMORA_NO_XRENDER=1):
+#              the same places and the same sampling of the page
+#   relayout   a monitor switched off while /s runs: the window follows the
+#              smaller screen with one picture; switched on again: two again;
+#              the saver keeps running
+#   previews   /p into a window filling a monitor shows the plasma; into a
+#              smaller window the text line only
+#
+# Needs root (Xorg); exits 77 (skipped) where no such server can run.
+set -euo pipefail
+here="$(dirname "${BASH_SOURCE[0]}")"
+# shellcheck source=../lib/virtual_screen.sh
+source "$here/../lib/virtual_screen.sh"
+# shellcheck source=../lib/monitors_screen.sh
+source "$here/../lib/monitors_screen.sh"
+# shellcheck source=../lib/case_steps.sh
+source "$here/../lib/case_steps.sh"
+
+case_name="$1"
+glimmora="$2"
+inspect="$3"
+shots="$4"
+mkdir -p "$shots"
+
+monitors_screen_usable || { echo "SKIP: no Xorg with the dummy driver, or not root"; exit 77; }
+
+unset WAYLAND_DISPLAY XAUTHORITY
+work="$(mktemp -d /tmp/glimmora-monitors.XXXXXX)"
+started=()
+
+finish() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+    stop_monitors_screen
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# window_geometry TITLE: "WxH+X+Y" of the first window with that title.
+window_geometry() {
+    xwininfo -root -tree | awk -v t="\"$1\":" 'index($0, t) {for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {print $i; exit}}'
+}
+
+wait_window() {
+    local _
+    for _ in $(seq $(($2 * 10))); do
+        [[ -n "$(window_geometry "$1")" ]] && return 0
+        sleep 0.1
+    done
+    fail "no window \"$1\" after $2 s"
+}
+
+# shot NAME: the screen into $work/NAME.ppm, kept as a PNG in the shots folder.
+shot() {
+    xwd -root -silent | convert xwd:- "ppm:$work/$1.ppm"
+    convert "$work/$1.ppm" "png:$shots/$1.png"
+}
+
+# Where the page must land in a 1280 x 720 monitor whose left edge is at X.
+expected_box() { echo "$(($1 + 160)) 0 960 720"; }
+
+# pictures_on LAYOUT SECONDS: waits until each 1280 x 720 monitor of the
+# layout (left edges listed in LAYOUT) shows a picture in its right place,
+# with the monitors showing the same picture; leaves the shot in $work/now.ppm.
+# The fade between two pictures takes a few seconds, hence the long limits.
+pictures_on() {
+    local lefts="$1" limit="$2" begin left box width differing why=""
+    begin=$(date +%s%N)
+    while (( ($(date +%s%N) - begin) / 1000000 < limit * 1000 )); do
+        shot now
+        why=""
+        for left in $lefts; do
+            box="$("$inspect" box "$work/now.ppm" "$left" 0 1280 720)"
+            [[ "$box" == "$(expected_box "$left")" ]] || why+=" monitor at $left: picture at '$box', not '$(expected_box "$left")';"
+        done
+        width="$(identify -format %w "$work/now.ppm")"
+        (( width == 1280 * $(wc -w <<<"$lefts") )) || why+=" the screen is $width wide;"
+        if [[ -z "$why" && "$lefts" == *1280* ]]; then
+            differing="$("$inspect" differ "$work/now.ppm" 0 0 1280 0 1280 720)"
+            [[ "$differing" == 0 ]] || why+=" the halves differ in $differing pixels;"
+        fi
+        # (A dark moment of the palette, or the fade between two pictures,
+        # shows too little to judge: the next look will do.)
+        (( $(colour_count "$work/now.ppm") >= 40 )) || why+=" too few colours;"
+        [[ -z "$why" ]] && return 0
+        sleep 0.2
+    done
+    fail "after $limit s:$why"
+}
+
+# sampled_by_nearest X: the picture at X is the 640 x 480 page scaled by
+# nearest neighbour, centre rule.
+sampled_by_nearest() {
+    local missing extra
+    read -r _ missing _ extra < <("$inspect" sampling "$work/now.ppm" "$1" 0 960 720 640 480)
+    (( missing == 0 )) || fail "$missing columns or rows that should repeat the one before do not (at $1)"
+    (( extra <= 16 )) || fail "$extra columns or rows repeat the one before unexpectedly (at $1)"
+}
+
+# follows GEOMETRY: the saver window takes that geometry within a second of
+# the change (a few ticks, with room for a loaded machine).
+follows() {
+    local _
+    for _ in $(seq 20); do
+        [[ "$(window_geometry "Screen Saver")" == "$1" ]] && return 0
+        sleep 0.05
+    done
+    fail "the saver window is $(window_geometry "Screen Saver") a second after the change, not $1"
+}
+
+start_monitors_screen "$work" || fail "no X server with monitors"
+set_monitors 1280x720 1280x720 || fail "the monitors could not be laid out"
+[[ "$(monitor_list | tr '\n' ' ')" == "1280x720+0+0 1280x720+1280+0 " ]] ||
+    fail "monitors: $(monitor_list | tr '\n' ' ')"
+
+case "$case_name" in
+two | two_cpu)
+    if [[ "$case_name" == two_cpu ]]; then export GLIMMORA_NO_XRENDER=1; fi
+    start saver "$glimmora" /s
+    saver=$last_pid
+    wait_window "Screen Saver" 5
+    [[ "$(window_geometry "Screen Saver")" == 2560x720+0+0 ]] ||
+        fail "the saver window is $(window_geometry "Screen Saver"), not the whole screen"
+    pictures_on "0 1280" 15
+    sampled_by_nearest 160
+    sampled_by_nearest 1440
+    cp "$shots/now.png" "$shots/$case_name.png"
+    alive "$saver" || fail "the saver ended on its own"
+    echo "$case_name: $shots/$case_name.png"
+    ;;
+
+relayout)
+    start saver "$glimmora" /s
+    saver=$last_pid
+    wait_window "Screen Saver" 5
+    pictures_on "0 1280" 15
+    xrandr --output DUMMY1 --off
+    follows 1280x720+0+0
+    pictures_on "0" 15
+    cp "$shots/now.png" "$shots/relayout-one.png"
+    xrandr --output DUMMY1 --mode 1280x720 --right-of DUMMY0
+    follows 2560x720+0+0
+    pictures_on "0 1280" 15
+    cp "$shots/now.png" "$shots/relayout-two.png"
+    alive "$saver" || fail "the saver ended when the monitors changed"
+    ;;
+
+previews)
+    for size in 1280x720+1280+0 320x240+1300+10; do
+        start parent xlogo -geometry "$size"
+        parent_pid=$last_pid
+        wait_window xlogo 5
+        parent="$(xwininfo -root -tree -int | awk '/"xlogo":/ {print $1; exit}')"
+        start saver "$glimmora" /p "$parent"
+        saver=$last_pid
+        wait_window Preview 5
+        sleep 2.5
+        name="preview-${size%%+*}"
+        xwd -id "$parent" -silent | convert xwd:- "png:$shots/$name.png"
+        colours="$(colour_count "$shots/$name.png")"
+        if [[ "$size" == 1280x720* ]]; then
+            (( colours >= 100 )) || fail "a preview filling its monitor shows $colours colours, not the plasma"
+        else
+            (( colours == 2 )) || fail "a small preview shows $colours colours, not the text line"
+            green="$(convert "$shots/$name.png" txt:- | grep -c "#00C80A" || true)"
+            (( green >= 150 )) || fail "the small preview has $green green pixels, not the text line"
+        fi
+        alive "$saver" || fail "the preview ($size) ended on its own"
+        kill "$parent_pid"
+        for _ in $(seq 40); do alive "$saver" || break; sleep 0.05; done
+        alive "$saver" && fail "the preview ($size) did not end with its parent"
+        echo "$name: $colours colours in $shots/$name.png"
+    done
+    ;;
+
+*)
+    fail "no such case"
+    ;;
+esac
+echo "PASS ($case_name)"

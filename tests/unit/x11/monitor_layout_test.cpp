@@ -1,0 +1,107 @@
+// Monitors: which to believe, which holds a window, where the copies go.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "platform/x11/MonitorLayout.h"
+
+namespace glimmora::x11 {
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+}  // namespace glimmora::x11
+
+namespace {
+
+using glimmora::x11::MonitorHolding;
+using glimmora::x11::PagePlacements;
+using glimmora::x11::PictureAreas;
+using glimmora::x11::Placement;
+using glimmora::x11::Rect;
+using glimmora::x11::UsableMonitors;
+using Rects = std::vector<Rect>;
+
+const Rect kLeft{0, 0, 1024, 768};
+const Rect kRight{1024, 0, 1024, 768};
+
+TEST(UsableMonitors, ClipsToTheScreenAndDropsEmptyAndRepeatedOnes) {
+    struct Case {
+        const char* what;
+        Rects reported;
+        int screenWidth, screenHeight;
+        Rects expected;
+    } cases[] = {
+        {"two side by side", {kLeft, kRight}, 2048, 768, {kLeft, kRight}},
+        {"the order kept (primary first)", {kRight, kLeft}, 2048, 768, {kRight, kLeft}},
+        {"a clone shown once", {kLeft, kLeft, kRight}, 2048, 768, {kLeft, kRight}},
+        {"one switched off, the screen not yet shrunk", {kLeft}, 2048, 768, {kLeft}},
+        {"beyond a screen that shrank first", {kLeft, kRight}, 1024, 768, {kLeft}},
+        {"partly beyond the screen", {{512, 0, 1024, 768}}, 1024, 768, {{512, 0, 512, 768}}},
+        {"empty sizes", {{0, 0, 0, 768}, {0, 0, 1024, 0}}, 1024, 768, {}},
+        {"nothing reported", {}, 1024, 768, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UsableMonitors(c.reported, c.screenWidth, c.screenHeight), c.expected) << c.what;
+    }
+}
+
+TEST(MonitorHolding, TakesTheMonitorWithMostOfTheWindow) {
+    const Rects two{kLeft, kRight};
+    struct Case {
+        const char* what;
+        Rect window;
+        Rect expected;
+    } cases[] = {
+        {"inside the right one", {1100, 100, 300, 225}, kRight},
+        {"filling the right one", kRight, kRight},
+        {"mostly on the left", {900, 0, 200, 100}, kLeft},
+        {"mostly on the right", {1000, 0, 200, 100}, kRight},
+        {"across both equally: the first", {0, 0, 2048, 768}, kLeft},
+        {"on neither: the first", {5000, 5000, 10, 10}, kLeft},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MonitorHolding(two, c.window), c.expected) << c.what;
+}
+
+TEST(PictureAreas, OneCopyPerMonitorTheWindowSpans) {
+    const Rect screen{0, 0, 2048, 768};
+    struct Case {
+        const char* what;
+        Rect window;
+        Rects monitors;
+        Rects expected;  // in the window's coordinates
+    } cases[] = {
+        {"full screen over two", screen, {kLeft, kRight}, {kLeft, kRight}},
+        {"one switched off", screen, {kLeft}, {{0, 0, 2048, 768}}},
+        {"a preview inside one", {1100, 100, 300, 225}, {kLeft, kRight}, {{0, 0, 300, 225}}},
+        {"a window filling one", kRight, {kLeft, kRight}, {{0, 0, 1024, 768}}},
+        {"a window over the seam",
+         {924, 0, 200, 100},
+         {kLeft, kRight},
+         {{0, 0, 100, 100}, {100, 0, 100, 100}}},
+        {"different sizes stacked",
+         {0, 0, 1920, 1848},
+         {{0, 0, 1920, 1080}, {0, 1080, 1024, 768}},
+         {{0, 0, 1920, 1080}, {0, 1080, 1024, 768}}},
+        {"off every monitor", {5000, 0, 100, 100}, {kLeft, kRight}, {{0, 0, 100, 100}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureAreas(c.window, c.monitors), c.expected) << c.what;
+}
+
+TEST(PagePlacements, LetterboxesThePageInsideEachArea) {
+    std::vector<Placement> got =
+        PagePlacements({{0, 0, 1024, 768}, {1024, 0, 1920, 1080}, {0, 768, 0, 0}}, 640, 480);
+    ASSERT_EQ(got.size(), 2u);  // nothing for an empty area
+    EXPECT_EQ(got[0].x, 0);
+    EXPECT_EQ(got[0].y, 0);
+    EXPECT_EQ(got[0].width, 1024);
+    EXPECT_EQ(got[0].height, 768);
+    EXPECT_EQ(got[1].x, 1024 + 240);  // centred in its own monitor, not in the screen
+    EXPECT_EQ(got[1].y, 0);
+    EXPECT_EQ(got[1].width, 1440);
+    EXPECT_EQ(got[1].height, 1080);
+}
+
+}  // namespace
