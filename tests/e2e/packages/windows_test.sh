@@ -194,15 +194,8 @@ case_wine() {
         sleep 0.5
     done
     ((colours >= 100)) || fail "the installed saver shows $colours colours ($shot)"
-    # A key after the grace (about six seconds) ends it with 0.
-    while ((SECONDS - shown < 7)); do sleep 0.2; done
-    local presses=0
-    exit_status=running
-    while [[ "$exit_status" == running ]] && ((presses < 10)); do
-        press_key "$window" space
-        presses=$((presses + 1))
-        wait_exit "$saver" 2
-    done
+    # A key after the grace ends it with 0.
+    key_after_grace "$window" "$saver" "$shown"
     [[ "$exit_status" == 0 ]] || fail "a key after the grace left the status $exit_status"
     echo "ok: '$saver_path /s' showed the plasma ($colours colours, $shot) and a key ended it with 0"
 

@@ -37,15 +37,7 @@ case_fullscreen() {
     ((colours >= 100)) || fail "only $colours colours on the screen ($shot)"
     echo "plasma on the screen: $colours colours ($shot)"
 
-    # The grace is 200 messages, about 6 seconds of 30 ms ticks.
-    while ((SECONDS - shown < 7)); do sleep 0.2; done
-    local presses=0
-    exit_status=running
-    while [[ "$exit_status" == running ]] && ((presses < 10)); do
-        press_key "$window" space
-        presses=$((presses + 1))
-        wait_exit "$saver" 2
-    done
+    key_after_grace "$window" "$saver" "$shown"
     [[ "$exit_status" == 0 ]] || fail "after the grace a key left the status $exit_status"
     echo "a key $((SECONDS - shown)) s after the window appeared ended it with 0 (key presses: $presses)"
 }

@@ -87,6 +87,22 @@ press_key() {
 # exited PID: true when that child process has ended.
 exited() { ! kill -0 "$1" 2>/dev/null; }
 
+# key_after_grace WINDOW PID SHOWN: once the grace has passed (200 messages,
+# about 6 seconds of 30 ms ticks after SHOWN, a value of $SECONDS), presses a
+# key in WINDOW until the saver PID ends or ten presses went unanswered. Sets
+# exit_status as wait_exit does, and presses to the number of presses.
+key_after_grace() {
+    local window="$1" saver="$2" shown="$3"
+    while ((SECONDS - shown < 7)); do sleep 0.2; done
+    presses=0
+    exit_status=running
+    while [[ "$exit_status" == running ]] && ((presses < 10)); do
+        press_key "$window" space
+        presses=$((presses + 1))
+        wait_exit "$saver" 2
+    done
+}
+
 # wait_exit PID SECONDS: sets exit_status to the exit status of that child of
 # this shell, or to "running" when it is still running.
 wait_exit() {

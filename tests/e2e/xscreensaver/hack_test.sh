@@ -94,6 +94,25 @@ wait_animated() {
     animated_changed="$changed"
 }
 
+# wait_colourful_crops GRAB SHOT CROP1 CROP2: takes pictures with the xwd
+# command GRAB into SHOT (PNG) for up to 10 s until both crops (WxH+X+Y) hold
+# 20 colours or more; false if they never do. crop_colours tells both counts.
+wait_colourful_crops() {
+    local grab="$1" shot="$2" first=0 second=0
+    for _ in $(seq 20); do
+        # shellcheck disable=SC2086
+        $grab | convert xwd:- "png:$shot"
+        convert "$shot" -crop "$3" +repage "$session_dir/crop1.png"
+        convert "$shot" -crop "$4" +repage "$session_dir/crop2.png"
+        first="$(colour_count "$session_dir/crop1.png")"
+        second="$(colour_count "$session_dir/crop2.png")"
+        crop_colours="$first and $second"
+        ((first >= 20 && second >= 20)) && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 # start_parent WIDTH HEIGHT: a stand-in for the daemon's window, selecting the
 # input a daemon selects; sets parent (its id) and parent_events (its output).
 start_parent() {
@@ -303,20 +322,11 @@ case_seam() {
     run_hack "$label" "--window-id HEX"
     wait_animated "$label" "$parent" hack_window_seam
     # Copies per monitor would be 200 x 150 each, black above and below.
-    local shot="" top=0 bottom=0
-    for _ in $(seq 20); do
-        shot="$(window_shot hack_window_seam "$parent")"
-        convert "$shot" -crop 400x40+0+0 +repage "$session_dir/top.png"
-        convert "$shot" -crop 400x40+0+260 +repage "$session_dir/bottom.png"
-        top="$(colour_count "$session_dir/top.png")"
-        bottom="$(colour_count "$session_dir/bottom.png")"
-        ((top >= 20 && bottom >= 20)) && break
-        sleep 0.5
-    done
-    ((top >= 20 && bottom >= 20)) ||
-        fail "$label: the top and bottom 40 rows hold $top and $bottom colours, not one picture filling the window (see $shot)"
+    local shot="$GLIMMORA_SHOTS/hack_window_seam.png"
+    wait_colourful_crops "xwd -id $parent -silent" "$shot" 400x40+0+0 400x40+0+260 ||
+        fail "$label: the top and bottom 40 rows hold $crop_colours colours, not one picture filling the window (see $shot)"
     end_parent "$label"
-    echo "ok: $label: one picture fills it ($top and $bottom colours in its top and bottom rows, $shot)"
+    echo "ok: $label: one picture fills it ($crop_colours colours in its top and bottom rows, $shot)"
 
     # Run by hand on the desktop (--root, no daemon): the root window is the
     # X screen, so each monitor gets its own picture, as /s gives them. One
@@ -325,20 +335,10 @@ case_seam() {
     env -u XSCREENSAVER_WINDOW "$hack" --root >"$session_dir/root.log" 2>&1 &
     saver_pid=$!
     on_exit "kill $saver_pid"
-    local left=0 right=0
-    for _ in $(seq 20); do
-        shot="$GLIMMORA_SHOTS/hack_root_two_monitors.png"
-        screenshot_to "$shot"
-        convert "$shot" -crop 100x768+0+0 +repage "$session_dir/left.png"
-        convert "$shot" -crop 100x768+1948+0 +repage "$session_dir/right.png"
-        left="$(colour_count "$session_dir/left.png")"
-        right="$(colour_count "$session_dir/right.png")"
-        ((left >= 20 && right >= 20)) && break
-        sleep 0.5
-    done
-    ((left >= 20 && right >= 20)) ||
-        fail "$label: the outer 100 columns hold $left and $right colours, not a picture on each monitor (see $shot; $(cat "$session_dir/root.log"))"
-    echo "ok: $label: a picture on each monitor ($left and $right colours at the outer edges, $shot)"
+    shot="$GLIMMORA_SHOTS/hack_root_two_monitors.png"
+    wait_colourful_crops "xwd -root -silent" "$shot" 100x768+0+0 100x768+1948+0 ||
+        fail "$label: the outer 100 columns hold $crop_colours colours, not a picture on each monitor (see $shot; $(cat "$session_dir/root.log"))"
+    echo "ok: $label: a picture on each monitor ($crop_colours colours at the outer edges, $shot)"
 }
 
 case "$case_name" in
