@@ -30,6 +30,8 @@ void HostWindow::Adopt(Display* display, Window parent, Window child, int width,
     width_ = width;
     height_ = height;
     ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    hostIsRoot_ = XGetWindowAttributes(display, parent, &attributes) && attributes.root == parent;
     // The daemon ends the hack on input, and only one client may select
     // button presses on a window: the child keeps only what drawing needs,
     // so keys, buttons and motion go on up to the daemon's window. (Not
@@ -56,6 +58,7 @@ bool HostWindow::Follow(Display* display, const XEvent& event) {
         // Our child gets its own DestroyNotify and ends the saver.
         host_ = 0;
         child_ = 0;
+        hostIsRoot_ = false;
         return true;
     }
     if (event.type != ConfigureNotify || event.xconfigure.window != host_) return true;

@@ -31,7 +31,9 @@ class HostWindow {
 
     // True for our child in the host. That window is the whole screen, so
     // its picture is letterboxed inside it as one, whatever monitors it spans.
-    bool Holds(Window window) const { return host_ != 0 && window == child_; }
+    // Not for a host that is the root window itself (the hack run on the
+    // desktop by hand): that one is the X screen, shown per monitor as ever.
+    bool Holds(Window window) const { return host_ != 0 && !hostIsRoot_ && window == child_; }
 
     // True, with the host's size, when hosted in a window; false otherwise
     // (the back-end answers as usual).
@@ -45,6 +47,7 @@ class HostWindow {
     bool hosted_ = false;
     Window host_ = 0;
     Window child_ = 0;
+    bool hostIsRoot_ = false;
     int width_ = 0, height_ = 0;
 };
 

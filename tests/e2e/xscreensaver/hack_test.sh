@@ -3,7 +3,8 @@
 #   hack_test.sh cli     HACK            refusals and failures: status and one stderr line
 #   hack_test.sh window  HACK PARENT     a settings-sized window animates, follows resizes,
 #                                        and leaves the input to the daemon's window
-#   hack_test.sh seam    HACK PARENT     a window across two monitors shows one picture
+#   hack_test.sh seam    HACK PARENT     a window across two monitors shows one picture;
+#                                        --root on the bare desktop, one on each monitor
 #   hack_test.sh install BUILD_DIR       cmake --install lays the files out for the daemons
 # Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
 set -euo pipefail
@@ -316,6 +317,28 @@ case_seam() {
         fail "$label: the top and bottom 40 rows hold $top and $bottom colours, not one picture filling the window (see $shot)"
     end_parent "$label"
     echo "ok: $label: one picture fills it ($top and $bottom colours in its top and bottom rows, $shot)"
+
+    # Run by hand on the desktop (--root, no daemon): the root window is the
+    # X screen, so each monitor gets its own picture, as /s gives them. One
+    # picture over both would leave the outer quarters black.
+    label="--root on the desktop of two monitors"
+    env -u XSCREENSAVER_WINDOW "$hack" --root >"$session_dir/root.log" 2>&1 &
+    saver_pid=$!
+    on_exit "kill $saver_pid"
+    local left=0 right=0
+    for _ in $(seq 20); do
+        shot="$GLIMMORA_SHOTS/hack_root_two_monitors.png"
+        screenshot_to "$shot"
+        convert "$shot" -crop 100x768+0+0 +repage "$session_dir/left.png"
+        convert "$shot" -crop 100x768+1948+0 +repage "$session_dir/right.png"
+        left="$(colour_count "$session_dir/left.png")"
+        right="$(colour_count "$session_dir/right.png")"
+        ((left >= 20 && right >= 20)) && break
+        sleep 0.5
+    done
+    ((left >= 20 && right >= 20)) ||
+        fail "$label: the outer 100 columns hold $left and $right colours, not a picture on each monitor (see $shot; $(cat "$session_dir/root.log"))"
+    echo "ok: $label: a picture on each monitor ($left and $right colours at the outer edges, $shot)"
 }
 
 case "$case_name" in
