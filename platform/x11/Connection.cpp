@@ -58,6 +58,7 @@ Display* Connect() {
     atoms.netWmStateFullscreen = Intern("_NET_WM_STATE_FULLSCREEN");
     atoms.netWmStateAbove = Intern("_NET_WM_STATE_ABOVE");
     atoms.netWmPid = Intern("_NET_WM_PID");
+    atoms.netWmFullscreenMonitors = Intern("_NET_WM_FULLSCREEN_MONITORS");
     atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
     atoms.netWmWindowTypeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
     atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");

@@ -47,6 +47,24 @@ Rect MonitorHolding(const std::vector<Rect>& monitors, const Rect& window) {
     return best;
 }
 
+bool FindOuterMonitors(const std::vector<Rect>& monitors, OuterMonitors* outer) {
+    if (monitors.empty()) return false;
+    OuterMonitors found{0, 0, 0, 0};
+    for (int i = 1; i < static_cast<int>(monitors.size()); ++i) {
+        const Rect& m = monitors[static_cast<size_t>(i)];
+        const Rect& top = monitors[static_cast<size_t>(found.top)];
+        const Rect& bottom = monitors[static_cast<size_t>(found.bottom)];
+        const Rect& left = monitors[static_cast<size_t>(found.left)];
+        const Rect& right = monitors[static_cast<size_t>(found.right)];
+        if (m.y < top.y) found.top = i;
+        if (m.y + m.height > bottom.y + bottom.height) found.bottom = i;
+        if (m.x < left.x) found.left = i;
+        if (m.x + m.width > right.x + right.width) found.right = i;
+    }
+    *outer = found;
+    return true;
+}
+
 std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& monitors) {
     const Rect whole{0, 0, window.width, window.height};
     std::vector<Rect> areas;

@@ -33,6 +33,19 @@ std::vector<Rect> UsableMonitors(const std::vector<Rect>& reported, int screenWi
 // touches none (or there is a tie). `monitors` must not be empty.
 Rect MonitorHolding(const std::vector<Rect>& monitors, const Rect& window);
 
+// The monitors whose outer edges bound all of them, as indices into
+// `monitors`: the one reaching highest, lowest, furthest left and furthest
+// right (the first of equals). What a window manager is told to stretch a
+// full-screen window to; false when there are no monitors.
+struct OuterMonitors {
+    int top, bottom, left, right;
+    bool operator==(const OuterMonitors& other) const {
+        return top == other.top && bottom == other.bottom && left == other.left &&
+               right == other.right;
+    }
+};
+bool FindOuterMonitors(const std::vector<Rect>& monitors, OuterMonitors* outer);
+
 // Where copies of the page are shown in a window placed at `window` on the
 // screen, in the window's own coordinates: the whole window when it lies
 // within one monitor (or touches none); otherwise the part of each monitor

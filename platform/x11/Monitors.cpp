@@ -15,6 +15,23 @@ bool AtLeast(int major, int minor, int wantMajor, int wantMinor) {
 
 }  // namespace
 
+std::vector<Rect> XineramaScreens(Display* display) {
+    std::vector<Rect> found;
+    int events = 0, errors = 0;
+    if (!XineramaQueryExtension(display, &events, &errors) || !XineramaIsActive(display)) {
+        return found;
+    }
+    int count = 0;
+    XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
+    if (screens == nullptr) return found;
+    for (int i = 0; i < count; ++i) {
+        found.push_back(
+            Rect{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+    }
+    XFree(screens);
+    return found;
+}
+
 MonitorWatch::MonitorWatch(Display* display)
     : display_(display), root_(DefaultRootWindow(display)) {
     int errorBase = 0;
@@ -120,20 +137,7 @@ std::vector<Rect> MonitorWatch::FromCrtcs() const {
 }
 
 std::vector<Rect> MonitorWatch::FromXinerama() const {
-    std::vector<Rect> found;
-    int events = 0, errors = 0;
-    if (!XineramaQueryExtension(display_, &events, &errors) || !XineramaIsActive(display_)) {
-        return found;
-    }
-    int count = 0;
-    XineramaScreenInfo* screens = XineramaQueryScreens(display_, &count);
-    if (screens == nullptr) return found;
-    for (int i = 0; i < count; ++i) {
-        found.push_back(
-            Rect{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
-    }
-    XFree(screens);
-    return found;
+    return XineramaScreens(display_);
 }
 
 }  // namespace glimmora::x11

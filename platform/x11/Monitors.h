@@ -19,6 +19,10 @@
 
 namespace glimmora::x11 {
 
+// The monitors as Xinerama lists them, every entry kept and in its order
+// (the numbering window managers use); empty without Xinerama.
+std::vector<Rect> XineramaScreens(Display* display);
+
 class MonitorWatch {
   public:
     // Reads the layout and asks the server for its change notices.

@@ -34,6 +34,7 @@ constexpr auto kExposeEvent = platform::InputEvent::Kind::Expose;
 #include "platform/core/Backend.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Drawing.h"
+#include "platform/x11/FullScreenSpan.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/KeyMap.h"
 #include "platform/x11/MessageBox.h"
@@ -221,9 +222,7 @@ class X11Backend final : public platform::Backend {
         return true;
     }
 
-    DWORD Milliseconds() override {
-        return static_cast<DWORD>(MonotonicMicroseconds() / 1000u);
-    }
+    DWORD Milliseconds() override { return static_cast<DWORD>(MonotonicMicroseconds() / 1000u); }
 
     void WaitEvents(DWORD timeout, EventSink& sink) override {
         // The program is about to wait or look for input: what this tick
@@ -371,6 +370,7 @@ class X11Backend final : public platform::Backend {
                 XMoveResizeWindow(display, own.id, 0, 0, static_cast<unsigned>(screen.width),
                                   static_cast<unsigned>(screen.height));
             }
+            if (own.coversScreen) SpanAllMonitors(display, own.id);
             if (own.presenter) own.presenter->Layout(own.width, own.height, AreasOf(display, own));
         }
     }
@@ -651,6 +651,7 @@ class X11Backend final : public platform::Backend {
                 }
                 return false;
             case MapNotify:
+                if (own->coversScreen) SpanAllMonitors(display, own->id);
                 if (own->wantsFocus) {
                     own->wantsFocus = false;
                     ErrorTrap trap(display);  // a window manager may have other plans

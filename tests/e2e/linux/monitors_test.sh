@@ -14,8 +14,17 @@
 #              the saver keeps running
 #   previews   /p into a window filling a monitor shows the plasma; into a
 #              smaller window the text line only
+#   wm_two     with a window manager running (which fits a full-screen window
+#              to one monitor unless asked otherwise) and the right monitor
+#              primary: /s still covers both monitors with a picture centred
+#              in each and none of the desktop showing, and a key after the
+#              grace ends it (status 0)
+#   wm_relayout  the same window manager, /s started on one monitor, a
+#              second one switched on, off and on again: the window follows,
+#              covering every monitor there is each time
 #
-# Needs root (Xorg); exits 77 (skipped) where no such server can run.
+# Needs root (Xorg), and xfwm4 for the wm_ cases; exits 77 (skipped) where
+# they cannot run.
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 # shellcheck source=../lib/virtual_screen.sh
@@ -24,6 +33,8 @@ source "$here/../lib/virtual_screen.sh"
 source "$here/../lib/monitors_screen.sh"
 # shellcheck source=../lib/case_steps.sh
 source "$here/../lib/case_steps.sh"
+# shellcheck source=../lib/window_manager.sh
+source "$here/../lib/window_manager.sh"
 
 case_name="$1"
 glimmora="$2"
@@ -32,6 +43,10 @@ shots="$4"
 mkdir -p "$shots"
 
 monitors_screen_usable || { echo "SKIP: no Xorg with the dummy driver, or not root"; exit 77; }
+if [[ "$case_name" == wm_* ]] && ! window_manager_usable; then
+    echo "SKIP: no xfwm4 or dbus-daemon"
+    exit 77
+fi
 
 unset WAYLAND_DISPLAY XAUTHORITY
 work="$(mktemp -d /tmp/glimmora-monitors.XXXXXX)"
@@ -41,6 +56,7 @@ finish() {
     local pid
     for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+    stop_window_manager
     stop_monitors_screen
     rm -rf "$work"
 }
@@ -60,10 +76,34 @@ wait_window() {
     fail "no window \"$1\" after $2 s"
 }
 
-# shot NAME: the screen into $work/NAME.ppm, kept as a PNG in the shots folder.
+# placed ID: where a window is on the screen, "WxH+X+Y" (a window manager's
+# frame around it counted in).
+placed() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
+}
+
+# spans ID GEOMETRY: the window takes that place on the screen within 10 s.
+# A window manager fits a full-screen window to its monitor first; the span
+# over every monitor follows a moment later.
+spans() {
+    local _
+    for _ in $(seq 100); do
+        [[ "$(placed "$1")" == "$2" ]] && return 0
+        sleep 0.1
+    done
+    fail "under the window manager the saver window is $(placed "$1"), not $2"
+}
+
+# shot NAME: the screen into $work/NAME.ppm.
 shot() {
     xwd -root -silent | convert xwd:- "ppm:$work/$1.ppm"
-    convert "$work/$1.ppm" "png:$shots/$1.png"
+}
+
+# keep NAME: the last shot kept as NAME.png in the shots folder, which the
+# cases running beside this one share.
+keep() {
+    convert "$work/now.ppm" "png:$shots/$1.png"
 }
 
 # Where the page must land in a 1280 x 720 monitor whose left edge is at X.
@@ -134,7 +174,7 @@ two | two_cpu)
     pictures_on "0 1280" 15
     sampled_by_nearest 160
     sampled_by_nearest 1440
-    cp "$shots/now.png" "$shots/$case_name.png"
+    keep "$case_name"
     alive "$saver" || fail "the saver ended on its own"
     echo "$case_name: $shots/$case_name.png"
     ;;
@@ -147,11 +187,11 @@ relayout)
     xrandr --output DUMMY1 --off
     follows 1280x720+0+0
     pictures_on "0" 15
-    cp "$shots/now.png" "$shots/relayout-one.png"
+    keep relayout-one
     xrandr --output DUMMY1 --mode 1280x720 --right-of DUMMY0
     follows 2560x720+0+0
     pictures_on "0 1280" 15
-    cp "$shots/now.png" "$shots/relayout-two.png"
+    keep relayout-two
     alive "$saver" || fail "the saver ended when the monitors changed"
     ;;
 
@@ -181,6 +221,64 @@ previews)
         alive "$saver" && fail "the preview ($size) did not end with its parent"
         echo "$name: $colours colours in $shots/$name.png"
     done
+    ;;
+
+wm_two | wm_relayout)
+    # The desktop in a colour the saver does not show, to see if any of it shows.
+    desktop="#0A7F3E"
+    xsetroot -solid "$desktop"
+    if [[ "$case_name" == wm_two ]]; then
+        # The right one primary: first in the window manager's numbering, so
+        # a monitor's number does not follow its place.
+        xrandr --output DUMMY1 --primary
+    else
+        # Starting on one monitor: the second one comes while the saver runs.
+        set_monitors 1280x720 || fail "one monitor"
+    fi
+    start_window_manager "$work" || { echo "SKIP: no usable window manager"; exit 77; }
+    start saver "$glimmora" /s
+    saver=$last_pid
+    wait_window "Screen Saver" 10
+    window="$(xwininfo -root -tree | awk '/"Screen Saver":/ {print $1; exit}')"
+    if [[ "$case_name" == wm_two ]]; then
+        spans "$window" 2560x720+0+0
+        pictures_on "0 1280" 30
+    else
+        spans "$window" 1280x720+0+0
+        pictures_on "0" 30
+        xrandr --output DUMMY1 --mode 1280x720 --right-of DUMMY0
+        spans "$window" 2560x720+0+0
+        pictures_on "0 1280" 30
+        xrandr --output DUMMY1 --off
+        spans "$window" 1280x720+0+0
+        pictures_on "0" 30
+        xrandr --output DUMMY1 --mode 1280x720 --right-of DUMMY0
+        spans "$window" 2560x720+0+0
+        pictures_on "0 1280" 30
+    fi
+    shown="$(convert "$work/now.ppm" -fill black +opaque "$desktop" -fill white -opaque "$desktop" \
+        -format "%[fx:round(mean * w * h)]" info:)"
+    (( shown == 0 )) || fail "$shown pixels of the desktop show beside the saver"
+    keep "$case_name"
+    echo "$case_name: $shots/$case_name.png"
+    alive "$saver" || fail "the saver ended on its own"
+    if [[ "$case_name" == wm_two ]]; then
+        # Input still reaches the saver and ends it once the grace (about 6 s,
+        # counted from the start) is over; a key during the grace is ignored, so
+        # keep pressing until it ends.
+        sleep 3
+        status=""
+        for _ in $(seq 15); do
+            xdotool key a
+            for _ in $(seq 20); do alive "$saver" || break; sleep 0.05; done
+            alive "$saver" || break
+            sleep 1
+        done
+        alive "$saver" && fail "keys did not end the saver under the window manager"
+        status=0
+        wait "$saver" || status=$?
+        [[ "$status" == 0 ]] || fail "status $status after a key, not 0"
+    fi
     ;;
 
 *)

@@ -16,7 +16,9 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 
 namespace {
 
+using glimmora::x11::FindOuterMonitors;
 using glimmora::x11::MonitorHolding;
+using glimmora::x11::OuterMonitors;
 using glimmora::x11::PagePlacements;
 using glimmora::x11::PictureAreas;
 using glimmora::x11::Placement;
@@ -63,6 +65,36 @@ TEST(MonitorHolding, TakesTheMonitorWithMostOfTheWindow) {
         {"on neither: the first", {5000, 5000, 10, 10}, kLeft},
     };
     for (const Case& c : cases) EXPECT_EQ(MonitorHolding(two, c.window), c.expected) << c.what;
+}
+
+TEST(FindOuterMonitors, NamesTheMonitorsThatReachEachEdgeOfTheScreen) {
+    struct Case {
+        const char* what;
+        Rects monitors;
+        OuterMonitors expected;  // top, bottom, left, right
+    } cases[] = {
+        {"one", {kLeft}, {0, 0, 0, 0}},
+        {"two side by side", {kLeft, kRight}, {0, 0, 0, 1}},
+        {"primary on the right, listed first", {kRight, kLeft}, {0, 0, 1, 0}},
+        {"stacked", {{0, 768, 1024, 768}, {0, 0, 1024, 768}}, {1, 0, 0, 0}},
+        {"a taller one on the right", {{0, 156, 1024, 768}, {1024, 0, 1920, 1080}}, {1, 1, 0, 1}},
+        {"a row of three, the middle one primary",
+         {{1024, 0, 1024, 768}, {0, 0, 1024, 768}, {2048, 0, 1024, 768}},
+         {0, 0, 1, 2}},
+        {"an L: each edge its own monitor",
+         {{0, 0, 1024, 768}, {1024, 200, 1920, 1080}, {200, 768, 800, 600}},
+         {0, 2, 0, 1}},
+        {"a clone counts where it is listed", {kLeft, kLeft, kRight}, {0, 0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        OuterMonitors got{-1, -1, -1, -1};
+        ASSERT_TRUE(FindOuterMonitors(c.monitors, &got)) << c.what;
+        EXPECT_TRUE(got == c.expected) << c.what << ": got " << got.top << " " << got.bottom << " "
+                                       << got.left << " " << got.right;
+    }
+    OuterMonitors untouched{7, 7, 7, 7};
+    EXPECT_FALSE(FindOuterMonitors({}, &untouched));
+    EXPECT_TRUE(untouched == (OuterMonitors{7, 7, 7, 7}));
 }
 
 TEST(PictureAreas, OneCopyPerMonitorTheWindowSpans) {
