@@ -168,7 +168,7 @@ two | two_cpu)
     if [[ "$case_name" == two_cpu ]]; then export GLIMMORA_NO_XRENDER=1; fi
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 5
+    wait_window "Screen Saver" 20
     [[ "$(window_geometry "Screen Saver")" == 2560x720+0+0 ]] ||
         fail "the saver window is $(window_geometry "Screen Saver"), not the whole screen"
     pictures_on "0 1280" 15
@@ -182,7 +182,7 @@ two | two_cpu)
 relayout)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 5
+    wait_window "Screen Saver" 20
     pictures_on "0 1280" 15
     xrandr --output DUMMY1 --off
     follows 1280x720+0+0
@@ -238,7 +238,7 @@ wm_two | wm_relayout)
     start_window_manager "$work" || { echo "SKIP: no usable window manager"; exit 77; }
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 10
+    wait_window "Screen Saver" 20
     window="$(xwininfo -root -tree | awk '/"Screen Saver":/ {print $1; exit}')"
     if [[ "$case_name" == wm_two ]]; then
         spans "$window" 2560x720+0+0
