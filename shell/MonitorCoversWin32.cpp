@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/Letterbox.h"
 #include "engine/Glimmora.h"
 #include "engine/PageMirror.h"
 #include "shell/CoverGeometry.h"
@@ -57,8 +58,8 @@ bool FindMonitorCalls(MonitorCalls& calls) {
 
 struct Cover {
     HWND window;
-    RECT area;            // the monitor, in screen coordinates
-    PictureRect picture;  // in the cover's client area
+    RECT area;                    // the monitor, in screen coordinates
+    glimmora::Placement picture;  // in the cover's client area
 };
 
 MonitorCalls monitorCalls;
@@ -143,7 +144,7 @@ void FillBlack(HDC dc, int left, int top, int right, int bottom) {
 }
 
 void DrawPicture(const Cover& cover, HDC dc) {
-    const PictureRect& p = cover.picture;
+    const glimmora::Placement& p = cover.picture;
     const int lines = StretchDIBits(
         dc, p.x, p.y, p.width, p.height, 0, 0, FieldWidth, FieldHeight, mirror.pages[mirror.shown],
         reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
@@ -156,7 +157,7 @@ void DrawPicture(const Cover& cover, HDC dc) {
 void DrawBars(const Cover& cover, HDC dc) {
     const int width = cover.area.right - cover.area.left;
     const int height = cover.area.bottom - cover.area.top;
-    const PictureRect& p = cover.picture;
+    const glimmora::Placement& p = cover.picture;
     FillBlack(dc, 0, 0, width, p.y);
     FillBlack(dc, 0, p.y + p.height, width, height);
     FillBlack(dc, 0, p.y, p.x, p.y + p.height);
@@ -289,7 +290,7 @@ void PlaceCover(Cover& cover, const RECT& area) {
     cover.area = area;
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
-    cover.picture = LetterboxIn(width, height, FieldWidth, FieldHeight);
+    cover.picture = glimmora::Letterbox(FieldWidth, FieldHeight, width, height);
     // Shown without taking the activation from the saver window, which holds
     // the display and the keyboard.
     SetWindowPos(cover.window, HWND_TOPMOST, area.left, area.top, width, height,

@@ -247,26 +247,6 @@ int SampledPixel(std::int32_t step, int shown) {
     return static_cast<int>((first - 1 + static_cast<std::int64_t>(step) * shown) >> 16);
 }
 
-Placement Letterbox(int pageWidth, int pageHeight, int windowWidth, int windowHeight) {
-    if (pageWidth <= 0 || pageHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) {
-        return Placement{0, 0, 0, 0};
-    }
-    // Compare windowWidth / pageWidth with windowHeight / pageHeight exactly.
-    long long wide = static_cast<long long>(windowWidth) * pageHeight;
-    long long tall = static_cast<long long>(windowHeight) * pageWidth;
-    int width, height;
-    if (wide >= tall) {
-        height = windowHeight;
-        width = static_cast<int>(static_cast<long long>(pageWidth) * windowHeight / pageHeight);
-    } else {
-        width = windowWidth;
-        height = static_cast<int>(static_cast<long long>(pageHeight) * windowWidth / pageWidth);
-    }
-    width = std::clamp(width, 1, windowWidth);
-    height = std::clamp(height, 1, windowHeight);
-    return Placement{(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
-}
-
 void ConvertPage(const platform::PageView& page, const std::uint32_t lookup[256],
                  const PixelFormat& format, const Placement& placement, std::uint8_t* target,
                  long targetPitch) {

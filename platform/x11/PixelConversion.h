@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "display/Letterbox.h"
 #include "platform/core/Backend.h"
 
 namespace glimmora::x11 {
@@ -30,12 +31,9 @@ std::uint32_t PackColour(const PixelFormat& format, std::uint8_t red, std::uint8
 // The pixel value of each of the 256 palette entries, ready to store.
 void BuildLookup(const PixelFormat& format, const PALETTEENTRY* palette, std::uint32_t lookup[256]);
 
-// Where a page of pageWidth x pageHeight lands in a window of windowWidth x
-// windowHeight: as large as fits with the aspect kept, centred.
-struct Placement {
-    int x, y, width, height;
-};
-Placement Letterbox(int pageWidth, int pageHeight, int windowWidth, int windowHeight);
+// Where a page lands in a window or monitor (display/Letterbox.h).
+using ::glimmora::Letterbox;
+using ::glimmora::Placement;
 
 // Nearest-neighbour scaling as the X server's picture transforms do it, so
 // a page scaled here and one scaled by the server show the same pixels.

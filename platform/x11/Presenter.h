@@ -38,7 +38,6 @@ class Presenter {
     void Show(const platform::PageView& page, const PALETTEENTRY* palette);
     // Sends the picture made by the last Show, if any.
     void Flush();
-    bool Pending() const { return pending_; }
 
   private:
     ScalerTarget target_;

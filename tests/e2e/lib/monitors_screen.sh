@@ -4,6 +4,9 @@
 # off and moves, as on a desktop with several screens. Xvfb cannot do this:
 # its Xinerama stacks every screen at the same origin. Source it, don't run it.
 #
+# shellcheck source=virtual_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/virtual_screen.sh"
+
 # Xorg needs root here. monitors_screen_usable tells whether this machine can
 # start one; a test that cannot should skip (exit 77), not fail.
 
@@ -58,25 +61,8 @@ EOF
     Xorg -displayfd 3 -noreset -nolisten tcp -config "$dir/xorg.conf" \
         -logfile "$dir/xorg.log" 3>"$dir/display" >"$dir/xorg.out" 2>&1 &
     monitors_screen_pid=$!
-    for _ in $(seq 150); do
-        [[ -s "$dir/display" ]] && break
-        sleep 0.1
-    done
-    if [[ ! -s "$dir/display" ]]; then
-        echo "Xorg did not start: $(tail -n 20 "$dir/xorg.log" 2>/dev/null)" >&2
-        return 1
-    fi
-    DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
-    export DISPLAY
-    for _ in $(seq 50); do
-        if xwininfo -root >/dev/null 2>&1; then
-            set_monitors 1024x768 || return 1
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "Xorg on $DISPLAY does not answer: $(tail -n 20 "$dir/xorg.log")" >&2
-    return 1
+    await_display "$dir" Xorg "$dir/xorg.log" 15 || return 1
+    set_monitors 1024x768
 }
 
 # stop_monitors_screen: ends the server start_monitors_screen started.

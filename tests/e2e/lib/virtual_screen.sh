@@ -11,12 +11,21 @@ start_virtual_screen() {
     Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$dir/display" \
         >"$dir/xvfb.log" 2>&1 &
     virtual_screen_pid=$!
-    for _ in $(seq 100); do
+    await_display "$dir" Xvfb "$dir/xvfb.log" 10
+}
+
+# await_display DIR NAME LOG SECONDS: for a server started with -displayfd
+# writing into DIR/display, waits (up to SECONDS) for its number, exports
+# DISPLAY, then waits until the server answers. Returns 1 with the reason
+# (the end of the server's LOG) on standard error when it does not.
+await_display() {
+    local dir="$1" name="$2" log="$3" seconds="$4" _
+    for _ in $(seq $((seconds * 10))); do
         [[ -s "$dir/display" ]] && break
         sleep 0.1
     done
     if [[ ! -s "$dir/display" ]]; then
-        echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
+        echo "$name did not start: $(tail -n 20 "$log" 2>/dev/null)" >&2
         return 1
     fi
     DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
@@ -27,7 +36,7 @@ start_virtual_screen() {
         xwininfo -root >/dev/null 2>&1 && return 0
         sleep 0.1
     done
-    echo "Xvfb on $DISPLAY does not answer: $(cat "$dir/xvfb.log")" >&2
+    echo "$name on $DISPLAY does not answer: $(tail -n 20 "$log" 2>/dev/null)" >&2
     return 1
 }
 

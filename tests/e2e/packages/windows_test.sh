@@ -186,14 +186,9 @@ case_wine() {
     local window
     window="$(wait_for_window "Screen Saver" 30)"
     [[ -n "$window" ]] || fail "the installed saver opened no full-screen window"
-    local shown=$SECONDS shot colours=0
-    for _ in $(seq 20); do
-        shot="$(screenshot package_wine_installed_saver)"
-        colours="$(colour_count "$shot")"
-        ((colours >= 100)) && break
-        sleep 0.5
-    done
-    ((colours >= 100)) || fail "the installed saver shows $colours colours ($shot)"
+    local shown=$SECONDS shot colours
+    wait_plasma package_wine_installed_saver ||
+        fail "the installed saver shows $colours colours ($shot)"
     # A key after the grace ends it with 0.
     key_after_grace "$window" "$saver" "$shown"
     [[ "$exit_status" == 0 ]] || fail "a key after the grace left the status $exit_status"

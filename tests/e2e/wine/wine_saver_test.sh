@@ -27,14 +27,8 @@ case_fullscreen() {
     sleep 1.5
     exited "$saver" && fail "a key during the grace ended the saver"
 
-    local shot colours=0
-    for _ in $(seq 20); do
-        shot="$(screenshot fullscreen)"
-        colours="$(colour_count "$shot")"
-        ((colours >= 100)) && break
-        sleep 0.5
-    done
-    ((colours >= 100)) || fail "only $colours colours on the screen ($shot)"
+    local shot colours
+    wait_plasma fullscreen || fail "only $colours colours on the screen ($shot)"
     echo "plasma on the screen: $colours colours ($shot)"
 
     key_after_grace "$window" "$saver" "$shown"

@@ -63,6 +63,20 @@ screenshot() {
     echo "$file"
 }
 
+# wait_plasma NAME: takes screenshots as NAME (every half second, up to 10 s)
+# until one holds 100 colours or more, the plasma; sets shot (its path) and
+# colours. False when none did.
+wait_plasma() {
+    colours=0
+    for _ in $(seq 20); do
+        shot="$(screenshot "$1")"
+        colours="$(colour_count "$shot")"
+        ((colours >= 100)) && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 # Top-level windows with this exact title.
 window_count() { xwininfo -root -tree | grep -c "^ *0x[0-9a-f]* \"$1\":" || true; }
 

@@ -2,20 +2,21 @@
 // handed on to the saver window.
 #include <gtest/gtest.h>
 
+#include "display/Letterbox.h"
 #include "shell/CoverGeometry.h"
 
 namespace {
 
 struct LetterboxCase {
     int areaWidth, areaHeight;
-    PictureRect expected;
+    glimmora::Placement expected;
 };
 
 class Letterbox : public testing::TestWithParam<LetterboxCase> {};
 
 TEST_P(Letterbox, KeepsTheAspectAndCentres) {
     const LetterboxCase& c = GetParam();
-    const PictureRect r = LetterboxIn(c.areaWidth, c.areaHeight, 640, 480);
+    const glimmora::Placement r = glimmora::Letterbox(640, 480, c.areaWidth, c.areaHeight);
     EXPECT_EQ(r.x, c.expected.x);
     EXPECT_EQ(r.y, c.expected.y);
     EXPECT_EQ(r.width, c.expected.width);
