@@ -1,6 +1,6 @@
 // How input in a monitor cover reaches the saver window: plain arithmetic,
 // shared by every platform so it can be tested. (Where the picture goes in a
-// cover is display/Letterbox.h, the rule every scaled copy of the page keeps.)
+// cover is geometry/Letterbox.h, the rule every scaled copy of the page keeps.)
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/Letterbox.h"
+#include "geometry/Letterbox.h"
 #include "engine/Glimmora.h"
 #include "engine/PageMirror.h"
 #include "shell/CoverGeometry.h"
@@ -59,7 +59,7 @@ bool FindMonitorCalls(MonitorCalls& calls) {
 struct Cover {
     HWND window;
     RECT area;                    // the monitor, in screen coordinates
-    glimmora::Placement picture;  // in the cover's client area
+    glimmora::Rect picture;  // in the cover's client area
 };
 
 MonitorCalls monitorCalls;
@@ -144,7 +144,7 @@ void FillBlack(HDC dc, int left, int top, int right, int bottom) {
 }
 
 void DrawPicture(const Cover& cover, HDC dc) {
-    const glimmora::Placement& p = cover.picture;
+    const glimmora::Rect& p = cover.picture;
     const int lines = StretchDIBits(
         dc, p.x, p.y, p.width, p.height, 0, 0, FieldWidth, FieldHeight, mirror.pages[mirror.shown],
         reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
@@ -157,7 +157,7 @@ void DrawPicture(const Cover& cover, HDC dc) {
 void DrawBars(const Cover& cover, HDC dc) {
     const int width = cover.area.right - cover.area.left;
     const int height = cover.area.bottom - cover.area.top;
-    const glimmora::Placement& p = cover.picture;
+    const glimmora::Rect& p = cover.picture;
     FillBlack(dc, 0, 0, width, p.y);
     FillBlack(dc, 0, p.y + p.height, width, height);
     FillBlack(dc, 0, p.y, p.x, p.y + p.height);

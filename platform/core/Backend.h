@@ -7,10 +7,11 @@
 // of other processes, delivers input, shows a page through a palette, draws
 // a line of text, shows a message box and reads the clock.
 //
-// Writing a new back-end:
+// Writing a new back-end (platform/headless is the template to copy):
 //   1. Derive from Backend and implement every member below.
-//   2. Define ActiveBackend() to return your instance (exactly one back-end is
-//      linked into an executable; see platform/CMakeLists.txt).
+//   2. Offer your instance through a function of your back-end's own, and
+//      let the executable's ChooseBackend() return it (the Linux program
+//      picks among its back-ends at start: platform/linux/ChooseBackend.cpp).
 //   3. Nothing else: no Win32 rules belong here.
 //
 // Window handles. Every window is named by a NativeId. The back-end issues the
@@ -168,7 +169,13 @@ class Backend {
     ~Backend() = default;
 };
 
-// The back-end linked into this executable.
+// The back-end every call of the core goes through: the one ChooseBackend()
+// returned at the first call, for the rest of the process.
 Backend& ActiveBackend();
+
+// Picks the back-end, once, at the first platform call. Each executable
+// links exactly one definition: the headless back-end's (tests and tools) or
+// the Linux program's choice among its real back-ends.
+Backend& ChooseBackend();
 
 }  // namespace glimmora::platform

@@ -476,6 +476,7 @@ int CellHeight(int fontHeight) {
 
 }  // namespace glimmora::headless
 
-glimmora::platform::Backend& glimmora::platform::ActiveBackend() {
+// Tests and tools have no choice to make: always the test bench.
+glimmora::platform::Backend& glimmora::platform::ChooseBackend() {
     return glimmora::headless::Instance();
 }

@@ -18,18 +18,18 @@ ClientScaler::Pair* ClientScaler::Find(int width, int height) {
 }
 
 bool ClientScaler::Draw(const platform::PageView& page, const std::uint32_t lookup[256],
-                        const std::vector<Placement>& places) {
+                        const std::vector<Rect>& places) {
     // Images of sizes no place has any more go.
     pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                                 [&places](const std::unique_ptr<Pair>& pair) {
                                     return std::none_of(places.begin(), places.end(),
-                                                        [&pair](const Placement& p) {
+                                                        [&pair](const Rect& p) {
                                                             return p.width == pair->width &&
                                                                    p.height == pair->height;
                                                         });
                                 }),
                  pairs_.end());
-    for (const Placement& place : places) {
+    for (const Rect& place : places) {
         if (Find(place.width, place.height) != nullptr) continue;
         auto made = std::make_unique<Pair>();
         made->width = place.width;
@@ -45,14 +45,14 @@ bool ClientScaler::Draw(const platform::PageView& page, const std::uint32_t look
     }
     for (auto& pair : pairs_) {
         PageImage& image = pair->images[next_];
-        ConvertPage(page, lookup, target_.format, Placement{0, 0, pair->width, pair->height},
+        ConvertPage(page, lookup, target_.format, Rect{0, 0, pair->width, pair->height},
                     image.Pixels(), image.Pitch());
     }
     return !pairs_.empty();
 }
 
-void ClientScaler::Send(const std::vector<Placement>& places) {
-    for (const Placement& place : places) {
+void ClientScaler::Send(const std::vector<Rect>& places) {
+    for (const Rect& place : places) {
         if (Pair* pair = Find(place.width, place.height)) {
             pair->images[next_].PutTo(target_.window, target_.gc, place.x, place.y);
         }

@@ -16,8 +16,8 @@ class ClientScaler final : public Scaler {
   public:
     explicit ClientScaler(const ScalerTarget& target);
     bool Draw(const platform::PageView& page, const std::uint32_t lookup[256],
-              const std::vector<Placement>& places) override;
-    void Send(const std::vector<Placement>& places) override;
+              const std::vector<Rect>& places) override;
+    void Send(const std::vector<Rect>& places) override;
 
   private:
     struct Pair {

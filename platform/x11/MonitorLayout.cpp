@@ -79,14 +79,14 @@ std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& moni
     return areas;
 }
 
-std::vector<Placement> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
+std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
                                       int pageHeight) {
-    std::vector<Placement> placements;
+    std::vector<Rect> placements;
     for (const Rect& area : areas) {
-        Placement inside = Letterbox(pageWidth, pageHeight, area.width, area.height);
+        Rect inside = Letterbox(pageWidth, pageHeight, area.width, area.height);
         if (inside.width <= 0 || inside.height <= 0) continue;
         placements.push_back(
-            Placement{area.x + inside.x, area.y + inside.y, inside.width, inside.height});
+            Rect{area.x + inside.x, area.y + inside.y, inside.width, inside.height});
     }
     return placements;
 }

@@ -11,15 +11,7 @@
 
 namespace glimmora::x11 {
 
-// A rectangle on the screen (root window coordinates) or in a window.
-struct Rect {
-    int x, y, width, height;
-    bool Empty() const { return width <= 0 || height <= 0; }
-    bool operator==(const Rect& other) const {
-        return x == other.x && y == other.y && width == other.width && height == other.height;
-    }
-};
-
+// Rectangles are on the screen (root window coordinates) or in a window.
 Rect Intersection(const Rect& a, const Rect& b);
 
 // The monitors worth using from what one source (RandR, Xinerama) reports,
@@ -54,7 +46,7 @@ std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& moni
 
 // Where the page lands in each area: letterboxed inside it, in the window's
 // coordinates.
-std::vector<Placement> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
+std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
                                       int pageHeight);
 
 }  // namespace glimmora::x11

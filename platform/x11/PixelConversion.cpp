@@ -153,7 +153,7 @@ void ConvertRowScaled(const std::uint8_t* source, const int* columns, int width,
 
 template <typename Pixel>
 void Convert(const platform::PageView& page, const std::uint32_t lookup[256],
-             const Placement& placement, std::uint8_t* target, long targetPitch) {
+             const Rect& placement, std::uint8_t* target, long targetPitch) {
     const int width = placement.width;
     const int height = placement.height;
     if (width <= 0 || height <= 0 || page.width <= 0 || page.height <= 0) return;
@@ -248,7 +248,7 @@ int SampledPixel(std::int32_t step, int shown) {
 }
 
 void ConvertPage(const platform::PageView& page, const std::uint32_t lookup[256],
-                 const PixelFormat& format, const Placement& placement, std::uint8_t* target,
+                 const PixelFormat& format, const Rect& placement, std::uint8_t* target,
                  long targetPitch) {
     if (page.pixels == nullptr || target == nullptr) return;
     if (format.bitsPerPixel == 16) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "display/Letterbox.h"
+#include "geometry/Letterbox.h"
 #include "platform/core/Backend.h"
 
 namespace glimmora::x11 {
@@ -31,10 +31,6 @@ std::uint32_t PackColour(const PixelFormat& format, std::uint8_t red, std::uint8
 // The pixel value of each of the 256 palette entries, ready to store.
 void BuildLookup(const PixelFormat& format, const PALETTEENTRY* palette, std::uint32_t lookup[256]);
 
-// Where a page lands in a window or monitor (display/Letterbox.h).
-using ::glimmora::Letterbox;
-using ::glimmora::Placement;
-
 // Nearest-neighbour scaling as the X server's picture transforms do it, so
 // a page scaled here and one scaled by the server show the same pixels.
 // ScaleStep: the distance in page pixels from one shown pixel to the next,
@@ -48,7 +44,7 @@ int SampledPixel(std::int32_t step, int shown);
 // apart, `placement.width` x `placement.height` pixels, its top-left pixel
 // at `target`), scaling each axis by nearest neighbour (SampledPixel).
 void ConvertPage(const platform::PageView& page, const std::uint32_t lookup[256],
-                 const PixelFormat& format, const Placement& placement, std::uint8_t* target,
+                 const PixelFormat& format, const Rect& placement, std::uint8_t* target,
                  long targetPitch);
 
 }  // namespace glimmora::x11

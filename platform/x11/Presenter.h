@@ -43,7 +43,7 @@ class Presenter {
     ScalerTarget target_;
     int windowWidth_ = 0, windowHeight_ = 0;
     std::vector<Rect> areas_;
-    std::vector<Placement> places_;
+    std::vector<Rect> places_;
     int pageWidth_ = 0, pageHeight_ = 0;  // the page places_ was made for
     std::unique_ptr<Scaler> scaler_;
     bool pending_ = false;

@@ -35,10 +35,10 @@ class Scaler {
     // coordinates) into the picture that is not on its way to the server.
     // False when nothing could be made.
     virtual bool Draw(const platform::PageView& page, const std::uint32_t lookup[256],
-                      const std::vector<Placement>& places) = 0;
+                      const std::vector<Rect>& places) = 0;
     // Sends what the last Draw made to every place; the next Draw writes the
     // other picture, so the one the server reads is never being written.
-    virtual void Send(const std::vector<Placement>& places) = 0;
+    virtual void Send(const std::vector<Rect>& places) = 0;
 };
 
 }  // namespace glimmora::x11

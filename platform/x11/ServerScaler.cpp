@@ -58,7 +58,7 @@ void ServerScaler::FreeBuffers() {
 }
 
 bool ServerScaler::Draw(const platform::PageView& page, const std::uint32_t lookup[256],
-                        const std::vector<Placement>&) {
+                        const std::vector<Rect>&) {
     PageImage& image = buffers_[next_].image;
     if (image.Width() != page.width || image.Height() != page.height) {
         FreeBuffers();
@@ -67,19 +67,19 @@ bool ServerScaler::Draw(const platform::PageView& page, const std::uint32_t look
             return false;
         }
     }
-    ConvertPage(page, lookup, target_.format, Placement{0, 0, page.width, page.height},
+    ConvertPage(page, lookup, target_.format, Rect{0, 0, page.width, page.height},
                 image.Pixels(), image.Pitch());
     return true;
 }
 
-void ServerScaler::Send(const std::vector<Placement>& places) {
+void ServerScaler::Send(const std::vector<Rect>& places) {
     Buffer& buffer = buffers_[next_];
     if (buffer.picture == 0) return;
     const int width = buffer.image.Width();
     const int height = buffer.image.Height();
     const bool shared = buffer.image.kind() == PageImage::Kind::SharedPixmap;
     bool uploaded = shared;
-    for (const Placement& place : places) {
+    for (const Rect& place : places) {
         if (place.width == width && place.height == height) {
             // The page's own size: a plain copy costs the server least.
             if (shared) {

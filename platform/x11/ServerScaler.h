@@ -28,8 +28,8 @@ class ServerScaler final : public Scaler {
     ServerScaler& operator=(const ServerScaler&) = delete;
 
     bool Draw(const platform::PageView& page, const std::uint32_t lookup[256],
-              const std::vector<Placement>& places) override;
-    void Send(const std::vector<Placement>& places) override;
+              const std::vector<Rect>& places) override;
+    void Send(const std::vector<Rect>& places) override;
 
   private:
     struct Buffer {

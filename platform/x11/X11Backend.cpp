@@ -41,6 +41,7 @@ constexpr auto kExposeEvent = platform::InputEvent::Kind::Expose;
 #include "platform/x11/Monitors.h"
 #include "platform/x11/Presenter.h"
 #include "platform/x11/TextRaster.h"
+#include "platform/x11/X11Backend.h"
 
 namespace glimmora::x11 {
 
@@ -707,11 +708,11 @@ class X11Backend final : public platform::Backend {
 
 }  // namespace glimmora::x11
 
-namespace glimmora::platform {
+namespace glimmora::x11 {
 
-Backend& ActiveBackend() {
-    static x11::X11Backend backend;
+platform::Backend& TheX11Backend() {
+    static X11Backend backend;
     return backend;
 }
 
-}  // namespace glimmora::platform
+}  // namespace glimmora::x11

@@ -21,8 +21,7 @@ using glimmora::x11::MonitorHolding;
 using glimmora::x11::OuterMonitors;
 using glimmora::x11::PagePlacements;
 using glimmora::x11::PictureAreas;
-using glimmora::x11::Placement;
-using glimmora::x11::Rect;
+using glimmora::Rect;
 using glimmora::x11::UsableMonitors;
 using Rects = std::vector<Rect>;
 
@@ -123,7 +122,7 @@ TEST(PictureAreas, OneCopyPerMonitorTheWindowSpans) {
 }
 
 TEST(PagePlacements, LetterboxesThePageInsideEachArea) {
-    std::vector<Placement> got =
+    std::vector<Rect> got =
         PagePlacements({{0, 0, 1024, 768}, {1024, 0, 1920, 1080}, {0, 768, 0, 0}}, 640, 480);
     ASSERT_EQ(got.size(), 2u);  // nothing for an empty area
     EXPECT_EQ(got[0].x, 0);

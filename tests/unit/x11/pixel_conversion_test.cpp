@@ -1,4 +1,4 @@
-// Pages through palettes into true-colour pixels, and where they land.
+// Pages through palettes into true-colour pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,34 +10,11 @@ namespace {
 
 using glimmora::x11::BuildLookup;
 using glimmora::x11::ConvertPage;
-using glimmora::x11::Letterbox;
 using glimmora::x11::PackColour;
 using glimmora::x11::PixelFormat;
-using glimmora::x11::Placement;
+using glimmora::Rect;
 using glimmora::x11::SampledPixel;
 using glimmora::x11::ScaleStep;
-
-TEST(Letterbox, KeepsTheAspectAndCentres) {
-    struct Case {
-        int windowWidth, windowHeight;
-        Placement expected;
-    } cases[] = {
-        {640, 480, {0, 0, 640, 480}},        // the page's own size
-        {1920, 1080, {240, 0, 1440, 1080}},  // wider: bars left and right
-        {1280, 1024, {0, 32, 1280, 960}},    // taller: bars above and below
-        {1024, 768, {0, 0, 1024, 768}},      // same aspect, larger
-        {320, 240, {0, 0, 320, 240}},        // smaller
-        {641, 480, {0, 0, 640, 480}},        // one column to spare
-        {0, 480, {0, 0, 0, 0}},              // nothing to show in
-    };
-    for (const Case& c : cases) {
-        Placement got = Letterbox(640, 480, c.windowWidth, c.windowHeight);
-        EXPECT_EQ(got.x, c.expected.x) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(got.y, c.expected.y) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(got.width, c.expected.width) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(got.height, c.expected.height) << c.windowWidth << "x" << c.windowHeight;
-    }
-}
 
 TEST(PackColour, SpreadsEachChannelOverItsMask) {
     PixelFormat rgb888;  // the usual 32-bit layout
@@ -90,7 +67,7 @@ TEST(ConvertPage, OneToOneHonoursBothPitches) {
     Fixture f(37, 5, 40);  // a width that is not a multiple of eight
     const long targetPitch = 4 * 41;
     std::vector<std::uint8_t> target(targetPitch * 5, 0);
-    ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, 37, 5}, target.data(), targetPitch);
+    ConvertPage(f.page, f.lookup, f.format, Rect{0, 0, 37, 5}, target.data(), targetPitch);
     for (int y = 0; y < 5; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(target.data() + targetPitch * y);
         for (int x = 0; x < 37; ++x) ASSERT_EQ(row[x], Fixture::Shown(x + 3 * y)) << x << "," << y;
@@ -107,7 +84,7 @@ TEST(ConvertPage, WideRowsGiveTheSameAsTheLookupWhateverTheWidth) {
         for (int i = 0; i < 256; ++i) f.lookup[i] = 0x9E3779B9u * (i + 1);  // all four bytes differ
         const long targetPitch = 4L * width + 12;
         std::vector<std::uint8_t> target(targetPitch * height, 0);
-        ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, width, height}, target.data(),
+        ConvertPage(f.page, f.lookup, f.format, Rect{0, 0, width, height}, target.data(),
                     targetPitch);
         for (int y = 0; y < height; ++y) {
             const auto* row =
@@ -169,7 +146,7 @@ TEST(ConvertPage, ScalesByNearestNeighbour) {
     } cases[] = {{16, 12}, {12, 9}, {4, 3}, {13, 7}};
     for (const Case& c : cases) {
         std::vector<std::uint32_t> target(static_cast<size_t>(c.width) * c.height, 0);
-        ConvertPage(f.page, f.lookup, f.format, Placement{0, 0, c.width, c.height},
+        ConvertPage(f.page, f.lookup, f.format, Rect{0, 0, c.width, c.height},
                     reinterpret_cast<std::uint8_t*>(target.data()), 4L * c.width);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
@@ -186,7 +163,7 @@ TEST(ConvertPage, WritesSixteenBitPixels) {
     PixelFormat rgb565{16, 0xF800, 0x07E0, 0x001F, false};
     BuildLookup(rgb565, f.palette, f.lookup);
     std::vector<std::uint16_t> target(9 * 2, 0);
-    ConvertPage(f.page, f.lookup, rgb565, Placement{0, 0, 9, 2},
+    ConvertPage(f.page, f.lookup, rgb565, Rect{0, 0, 9, 2},
                 reinterpret_cast<std::uint8_t*>(target.data()), 2 * 9);
     for (int i = 0; i < 18; ++i) {
         int index = (i % 9) + 3 * (i / 9);
