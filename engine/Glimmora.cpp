@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "display/DDError.h"
-#include "engine/PageMirror.h"
 #include "palette/Random.h"
 #include "patterns/Patterns.h"
 #include "patterns/rows/PatternRows.h"
@@ -57,6 +56,8 @@ Glimmora::~Glimmora() {
 }
 
 void Glimmora::ReleaseObjects() {
+    // Without the display there is nothing left to copy.
+    pagesInMemory.Drop();
     // Reverse order of creation. The back buffer belongs to the primary
     // surface's flipping chain and goes with it.
     if (ddpalette != nullptr) {
@@ -119,7 +120,7 @@ int Glimmora::RenderSlice(DWORD budget) {
 
     auto* const pixels = static_cast<unsigned char*>(desc.lpSurface);
     const long pitch = desc.lPitch;
-    unsigned char* const copy = MirrorOfPage(drawToBack);
+    unsigned char* const copy = pagesInMemory.Copy(drawToBack);
     while (cursorY < height) {
         unsigned char* row = pixels + pitch * cursorY;
         // The row evaluator stores the low byte of EvaluatePattern for each
@@ -166,16 +167,9 @@ HRESULT Glimmora::FlipPages() {
     do {
         lastResult = primary->Flip(nullptr, DDFLIP_WAIT);
     } while (lastResult == DDERR_WASSTILLDRAWING);
-    // A copy of the pages follows what the display really shows.
-    PageMirror* mirror = AttachedPageMirror();
-    if (mirror != nullptr && lastResult == DD_OK) mirror->shown = 1 - mirror->shown;
+    // The copies in memory follow what the display really shows.
+    if (lastResult == DD_OK) pagesInMemory.Flipped();
     return lastResult;
-}
-
-unsigned char* Glimmora::MirrorOfPage(int hidden) const {
-    PageMirror* mirror = AttachedPageMirror();
-    if (mirror == nullptr || mirror->width != width || mirror->height != height) return nullptr;
-    return mirror->pages[hidden ? 1 - mirror->shown : mirror->shown];
 }
 
 int Glimmora::ProForTime(DWORD budget) {

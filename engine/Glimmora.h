@@ -2,7 +2,9 @@
 // There is one instance, theSaver, of static storage duration.
 #pragma once
 
+#include "engine/PagesInMemory.h"
 #include "palette/ColourBand.h"
+#include "platform/PageView.h"
 #include "platform/platform.h"
 
 constexpr int RotationSize = 45;  // patterns 0..44 take part in the rotation
@@ -31,9 +33,14 @@ class Glimmora {
 
     // Locks the whole surface, asking again while the display is still busy.
     HRESULT LockRetrying(LPDIRECTDRAWSURFACE surface, DDSURFACEDESC* desc);
-    // The attached copy of the visible page (hidden 0) or of the hidden one
-    // (hidden 1), or null when there is none (engine/PageMirror.h).
-    unsigned char* MirrorOfPage(int hidden) const;
+
+    // What the display shows, for presenters beyond it: the visible page as
+    // a page anyone may read, and the current 256 palette entries. The page
+    // has pixels only once the engine keeps its pages in memory (asked after
+    // a successful Init, kept until ReleaseObjects).
+    void KeepPagesInMemory() { pagesInMemory.Keep(width, height); }
+    glimmora::platform::PageView VisiblePage() const { return pagesInMemory.Visible(); }
+    const PALETTEENTRY* Palette() const { return entries; }
     // Writes "Glimmora 2 Calculating..." into the back buffer.
     void ShowCalculatingNotice();
     static BYTE AddScaled(BYTE sum, BYTE slotValue);
@@ -61,6 +68,7 @@ class Glimmora {
     int changeCountdown;
     int fadeLevel;
     int fadeStep;
+    PagesInMemory pagesInMemory;
 };
 
 extern Glimmora theSaver;

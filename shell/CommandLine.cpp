@@ -1,5 +1,5 @@
 // The command line: the program's name, the letter, the preview's parent.
-#include "shell/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 #include "shell/Shell.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // SaverHandleMessage holds the saver's behaviour, DefSaverProc the default
 // handling of a saver window before DefWindowProcA.
 #include "engine/Glimmora.h"
-#include "shell/MonitorCovers.h"
+#include "platform/MonitorCovers.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -33,7 +33,9 @@ LRESULT OnCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MessageBoxA(nullptr, "Glimmora.Init() failed", "ERROR", MB_OK);
             return 0;
         }
-        CoverOtherMonitors(hwnd);
+        // The covers of other monitors show what the display shows: the
+        // engine keeps its pages in memory for them.
+        if (CoverOtherMonitors(hwnd, FieldWidth, FieldHeight)) theSaver.KeepPagesInMemory();
     }
     timerId = static_cast<uint16_t>(SetTimer(hwnd, SaverTimer, FrameInterval, nullptr));
     return DefSaverProc(hwnd, message, wParam, lParam);
@@ -62,7 +64,7 @@ LRESULT OnTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     tickInProgress = 1;
     LRESULT result;
     if (theSaver.ProForTime(FrameInterval - 1)) {
-        RedrawMonitorCovers();
+        PresentOnMonitorCovers(theSaver.VisiblePage(), theSaver.Palette());
         result = DefSaverProc(hwnd, message, wParam, lParam);
     } else {
         MessageBoxA(nullptr, "Glimmora.ProForTime(x) failed", "ERROR", MB_OK);

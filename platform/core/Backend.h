@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "platform/PageView.h"
 #include "platform/api/WinTypes.h"
 
 namespace glimmora::platform {
@@ -78,14 +79,6 @@ class EventSink {
 
   protected:
     ~EventSink() = default;
-};
-
-// An 8-bit page: one palette index per pixel, rows `pitch` bytes apart.
-struct PageView {
-    const BYTE* pixels;
-    LONG pitch;
-    int width;
-    int height;
 };
 
 struct PageBuffer {

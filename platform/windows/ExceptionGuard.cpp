@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "shell/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 
 namespace {
 

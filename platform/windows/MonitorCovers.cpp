@@ -1,21 +1,19 @@
 // The covers of the other monitors on Windows. DirectDraw takes only the
 // primary display; every other monitor gets a topmost window that shows the
 // visible page, letterboxed, through the current palette: an 8-bit DIB (the
-// engine's copy of the page) stretched by GDI with the palette as its colour
+// page the shell hands over) stretched by GDI with the palette as its colour
 // table, once per tick. Input in a cover goes on to the saver window, so it
 // counts in the saver's grace and mouse rules exactly like input there.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "geometry/Letterbox.h"
-#include "engine/Glimmora.h"
-#include "engine/PageMirror.h"
-#include "shell/CoverGeometry.h"
-#include "shell/MonitorCovers.h"
-#include "shell/Shell.h"
+#include "platform/MonitorCovers.h"
+#include "platform/windows/CoverReport.h"
+#include "platform/windows/PackedPosition.h"
 
 namespace {
+
+using glimmora::platform::PageView;
 
 constexpr const char* CoverClassName = "GlimmoraMonitorCover";
 constexpr int MaxCovers = 16;
@@ -24,7 +22,6 @@ constexpr int MaxCovers = 16;
 // the smaller primary a moment later, and lists them late), and monitors come
 // and go.
 constexpr int LayoutCheckTicks = 33;
-constexpr int ReportTicks = 100;  // ticks between two timing lines
 
 // --- The multi-monitor calls, looked up at run time: Windows 95 and NT 4
 // lack them, and a program that imports them would not start there at all.
@@ -54,86 +51,45 @@ bool FindMonitorCalls(MonitorCalls& calls) {
            calls.getMonitorInfo != nullptr;
 }
 
-// --- State, one saver window per process.
+// --- State: one saver window per process, so one set of covers.
 
 struct Cover {
     HWND window;
-    RECT area;                    // the monitor, in screen coordinates
+    RECT area;               // the monitor, in screen coordinates
     glimmora::Rect picture;  // in the cover's client area
 };
-
-MonitorCalls monitorCalls;
-HWND saverWindow = nullptr;  // set while the saver runs with several monitors
-Cover covers[MaxCovers];
-int coverCount = 0;
-int ticksSinceLayout = 0;
-bool classRegistered = false;
-int monitorsBeforeStart = 0;  // as the system counted them (0 where it cannot)
-
-// The engine's copies of its two pages, attached while the saver runs with
-// several monitors.
-unsigned char pageCopies[2][FieldHeight * FieldWidth];
-PageMirror mirror = {{pageCopies[0], pageCopies[1]}, FieldWidth, FieldHeight, 0};
 
 struct PageBitmap {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
-} bitmap;
+};
 
-// --- Report, for whoever checks or measures the covers: with the
-// environment variable GLIMMORA_COVER_REPORT set, a line for every layout of
-// the covers and one every 100 ticks with the time they took.
+struct CoverState {
+    MonitorCalls calls;
+    HWND saver;  // set while the saver runs with several monitors
+    Cover covers[MaxCovers];
+    int count;
+    int ticksSinceLayout;
+    bool classRegistered;
+    int monitorsBeforeStart;  // as the system counted them (0 where it cannot)
+    int pageWidth;
+    int pageHeight;
+    const BYTE* page;  // the page last handed over; null before the first
+    PageBitmap bitmap;
+    CoverReport report;
+};
 
-struct Report {
-    bool on;
-    LARGE_INTEGER frequency;
-    LONGLONG sum;
-    LONGLONG longest;
-    int ticks;
-} report;
-
-void ReportLine(const char* line) {
-    OutputDebugStringA(line);
-    std::fputs(line, stderr);
-    std::fflush(stderr);  // the runtime holds standard error back when it is a file
-}
-
-void ReportLayout() {
-    char line[64 + MaxCovers * 48];
-    int used = std::snprintf(line, sizeof line, "glimmora: monitor covers: %d", coverCount);
-    for (int i = 0; i < coverCount; ++i) {
-        const RECT& a = covers[i].area;
-        used += std::snprintf(line + used, sizeof line - used, " %ldx%ld+%ld+%ld", a.right - a.left,
-                              a.bottom - a.top, a.left, a.top);
-    }
-    std::snprintf(line + used, sizeof line - used, "\n");
-    ReportLine(line);
-}
-
-void ReportTiming() {
-    if (report.ticks == 0) return;
-    const double perMicrosecond = static_cast<double>(report.frequency.QuadPart) / 1e6;
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "glimmora: monitor covers: %d ticks, %.1f us a tick on average, %.1f us at "
-                  "most\n",
-                  report.ticks, static_cast<double>(report.sum) / report.ticks / perMicrosecond,
-                  static_cast<double>(report.longest) / perMicrosecond);
-    ReportLine(line);
-    report.sum = 0;
-    report.longest = 0;
-    report.ticks = 0;
-}
+CoverState state;
 
 // --- Drawing.
 
-void LoadColourTable() {
+void LoadColourTable(const PALETTEENTRY* palette) {
     for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY& entry = theSaver.entries[i];
-        bitmap.colours[i].rgbRed = entry.peRed;
-        bitmap.colours[i].rgbGreen = entry.peGreen;
-        bitmap.colours[i].rgbBlue = entry.peBlue;
-        bitmap.colours[i].rgbReserved = 0;
+        RGBQUAD& colour = state.bitmap.colours[i];
+        colour.rgbRed = palette[i].peRed;
+        colour.rgbGreen = palette[i].peGreen;
+        colour.rgbBlue = palette[i].peBlue;
+        colour.rgbReserved = 0;
     }
 }
 
@@ -145,11 +101,14 @@ void FillBlack(HDC dc, int left, int top, int right, int bottom) {
 
 void DrawPicture(const Cover& cover, HDC dc) {
     const glimmora::Rect& p = cover.picture;
-    const int lines = StretchDIBits(
-        dc, p.x, p.y, p.width, p.height, 0, 0, FieldWidth, FieldHeight, mirror.pages[mirror.shown],
-        reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
-    // Where the picture cannot be drawn the cover stays black (no lines, or
-    // GDI_ERROR, which reads -1 as an int).
+    // Before the first page, and where the picture cannot be drawn, the cover
+    // stays black (no lines, or GDI_ERROR, which reads -1 as an int).
+    const int lines = state.page == nullptr
+                          ? 0
+                          : StretchDIBits(dc, p.x, p.y, p.width, p.height, 0, 0, state.pageWidth,
+                                          state.pageHeight, state.page,
+                                          reinterpret_cast<const BITMAPINFO*>(&state.bitmap),
+                                          DIB_RGB_COLORS, SRCCOPY);
     if (lines <= 0) FillBlack(dc, p.x, p.y, p.x + p.width, p.y + p.height);
 }
 
@@ -165,8 +124,8 @@ void DrawBars(const Cover& cover, HDC dc) {
 }
 
 const Cover* CoverOf(HWND window) {
-    for (int i = 0; i < coverCount; ++i) {
-        if (covers[i].window == window) return &covers[i];
+    for (int i = 0; i < state.count; ++i) {
+        if (state.covers[i].window == window) return &state.covers[i];
     }
     return nullptr;
 }
@@ -181,13 +140,14 @@ const Cover* CoverOf(HWND window) {
 LRESULT ForwardMouse(HWND cover, UINT message, WPARAM wParam, LPARAM lParam) {
     POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     ClientToScreen(cover, &point);
-    ScreenToClient(saverWindow, &point);
+    ScreenToClient(state.saver, &point);
     const auto packed = static_cast<LPARAM>(PackedPosition(point.x, point.y));
-    return SendMessageA(saverWindow, message, wParam, packed);
+    return SendMessageA(state.saver, message, wParam, packed);
 }
 
 LRESULT CALLBACK CoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool saverOpen = saverWindow != nullptr && IsWindow(saverWindow);
+    HWND saver = state.saver;
+    const bool saverOpen = saver != nullptr && IsWindow(saver);
     switch (message) {
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
@@ -197,13 +157,12 @@ LRESULT CALLBACK CoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (saverOpen) return SendMessageA(saverWindow, message, wParam, lParam);
+            if (saverOpen) return SendMessageA(saver, message, wParam, lParam);
             return 0;
         case WM_SETCURSOR:
             // The saver hides the cursor, and counts the message.
             if (saverOpen) {
-                return SendMessageA(saverWindow, message, reinterpret_cast<WPARAM>(saverWindow),
-                                    lParam);
+                return SendMessageA(saver, message, reinterpret_cast<WPARAM>(saver), lParam);
             }
             SetCursor(nullptr);
             return TRUE;
@@ -213,10 +172,10 @@ LRESULT CALLBACK CoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             return MA_NOACTIVATE;
         case WM_CLOSE:
             // Only the saver decides when it ends; the covers go with it.
-            if (saverOpen) PostMessageA(saverWindow, WM_CLOSE, 0, 0);
+            if (saverOpen) PostMessageA(saver, WM_CLOSE, 0, 0);
             return 0;
         case WM_DISPLAYCHANGE:
-            ticksSinceLayout = LayoutCheckTicks;  // look at the monitors on the next tick
+            state.ticksSinceLayout = LayoutCheckTicks;  // look at the monitors on the next tick
             return 0;
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT paints everything
@@ -239,16 +198,16 @@ LRESULT CALLBACK CoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 bool RegisterCoverClass() {
-    if (classRegistered) return true;
+    if (state.classRegistered) return true;
     WNDCLASSA coverClass = {};
     coverClass.style = CS_OWNDC;  // keeps its stretch mode
     coverClass.lpfnWndProc = CoverWndProc;
-    coverClass.hInstance = appInstance;
+    coverClass.hInstance = GetModuleHandleA(nullptr);
     coverClass.hCursor = nullptr;
     coverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     coverClass.lpszClassName = CoverClassName;
-    classRegistered = RegisterClassA(&coverClass) != 0;
-    return classRegistered;
+    state.classRegistered = RegisterClassA(&coverClass) != 0;
+    return state.classRegistered;
 }
 
 // --- Layout: one cover for each monitor but the saver's.
@@ -267,7 +226,7 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     MONITORINFO info;
     std::memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
-    if (monitorCalls.getMonitorInfo(monitor, &info)) {
+    if (state.calls.getMonitorInfo(monitor, &info)) {
         found.others[found.otherCount++] = info.rcMonitor;
     }
     return TRUE;
@@ -276,9 +235,9 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 Monitors ListMonitors(HWND saver) {
     Monitors found;
     std::memset(&found, 0, sizeof found);
-    found.saverMonitor = monitorCalls.monitorFromWindow(saver, MONITOR_DEFAULTTOPRIMARY);
-    monitorCalls.enumDisplayMonitors(nullptr, nullptr, CollectMonitor,
-                                     reinterpret_cast<LPARAM>(&found));
+    found.saverMonitor = state.calls.monitorFromWindow(saver, MONITOR_DEFAULTTOPRIMARY);
+    state.calls.enumDisplayMonitors(nullptr, nullptr, CollectMonitor,
+                                    reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -290,7 +249,7 @@ void PlaceCover(Cover& cover, const RECT& area) {
     cover.area = area;
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
-    cover.picture = glimmora::Letterbox(FieldWidth, FieldHeight, width, height);
+    cover.picture = glimmora::Letterbox(state.pageWidth, state.pageHeight, width, height);
     // Shown without taking the activation from the saver window, which holds
     // the display and the keyboard.
     SetWindowPos(cover.window, HWND_TOPMOST, area.left, area.top, width, height,
@@ -299,9 +258,10 @@ void PlaceCover(Cover& cover, const RECT& area) {
 }
 
 bool OpenCover(Cover& cover, const RECT& area) {
-    cover.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, CoverClassName, "", WS_POPUP,
-                                   area.left, area.top, area.right - area.left,
-                                   area.bottom - area.top, nullptr, nullptr, appInstance, nullptr);
+    cover.window =
+        CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, CoverClassName, "", WS_POPUP, area.left,
+                        area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                        GetModuleHandleA(nullptr), nullptr);
     if (cover.window == nullptr) return false;
     SetStretchBltMode(GetDC(cover.window), COLORONCOLOR);  // the class's own DC
     PlaceCover(cover, area);
@@ -311,11 +271,12 @@ bool OpenCover(Cover& cover, const RECT& area) {
 // Brings the covers in line with the monitors: moves those whose monitor
 // moved, opens what is missing, closes what is left over.
 bool LayOutCovers() {
-    const Monitors found = ListMonitors(saverWindow);
-    bool changed = found.otherCount != coverCount;
+    const Monitors found = ListMonitors(state.saver);
+    Cover* const covers = state.covers;
+    bool changed = found.otherCount != state.count;
     int kept = 0;
     for (int i = 0; i < found.otherCount; ++i) {
-        if (i < coverCount) {
+        if (i < state.count) {
             if (!SameArea(covers[i].area, found.others[i])) {
                 PlaceCover(covers[i], found.others[i]);
                 changed = true;
@@ -325,76 +286,83 @@ bool LayOutCovers() {
             ++kept;
         }
     }
-    for (int i = kept; i < coverCount; ++i) DestroyWindow(covers[i].window);
-    coverCount = kept;
+    for (int i = kept; i < state.count; ++i) DestroyWindow(covers[i].window);
+    state.count = kept;
     return changed;
+}
+
+void ReportLayout() {
+    RECT areas[MaxCovers];
+    for (int i = 0; i < state.count; ++i) areas[i] = state.covers[i].area;
+    state.report.Layout(areas, state.count);
+}
+
+void PrepareBitmap() {
+    BITMAPINFOHEADER& header = state.bitmap.header;
+    std::memset(&header, 0, sizeof header);
+    header.biSize = sizeof header;
+    header.biWidth = state.pageWidth;
+    header.biHeight = -state.pageHeight;  // top row first, like the page
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = 256;
+    std::memset(state.bitmap.colours, 0, sizeof state.bitmap.colours);  // black until a palette
 }
 
 }  // namespace
 
 void NoteMonitorsBeforeStart() {
-    monitorsBeforeStart = GetSystemMetrics(SM_CMONITORS);
+    state.monitorsBeforeStart = GetSystemMetrics(SM_CMONITORS);
 }
 
-void CoverOtherMonitors(HWND saver) {
+bool CoverOtherMonitors(HWND saver, int pageWidth, int pageHeight) {
     // On one monitor nothing is made at all. Just after the mode change the
     // system may list fewer monitors for a while; the covers follow the list.
-    if (monitorsBeforeStart < 2 && GetSystemMetrics(SM_CMONITORS) < 2) return;
-    if (!FindMonitorCalls(monitorCalls) || !RegisterCoverClass()) return;
+    if (state.monitorsBeforeStart < 2 && GetSystemMetrics(SM_CMONITORS) < 2) return false;
+    if (pageWidth <= 0 || pageHeight <= 0) return false;
+    if (!FindMonitorCalls(state.calls) || !RegisterCoverClass()) return false;
 
-    saverWindow = saver;
-    std::memset(pageCopies, 0, sizeof pageCopies);  // the pages start black too
-    mirror.shown = 0;
-    AttachPageMirror(&mirror);
-
-    std::memset(&bitmap.header, 0, sizeof bitmap.header);
-    bitmap.header.biSize = sizeof bitmap.header;
-    bitmap.header.biWidth = FieldWidth;
-    bitmap.header.biHeight = -FieldHeight;  // top row first, like the page
-    bitmap.header.biPlanes = 1;
-    bitmap.header.biBitCount = 8;
-    bitmap.header.biCompression = BI_RGB;
-    bitmap.header.biClrUsed = 256;
-    LoadColourTable();
-
-    report = Report{};
-    report.on = std::getenv("GLIMMORA_COVER_REPORT") != nullptr &&
-                QueryPerformanceFrequency(&report.frequency) && report.frequency.QuadPart > 0;
-    ticksSinceLayout = 0;
+    state.saver = saver;
+    state.pageWidth = pageWidth;
+    state.pageHeight = pageHeight;
+    state.page = nullptr;
+    PrepareBitmap();
+    state.report.Start();
+    state.ticksSinceLayout = 0;
     LayOutCovers();
-    if (report.on) ReportLayout();
+    ReportLayout();
+    return true;
 }
 
-void RedrawMonitorCovers() {
-    if (saverWindow == nullptr) return;
-    LARGE_INTEGER start = {};
-    if (report.on) QueryPerformanceCounter(&start);
+void PresentOnMonitorCovers(const PageView& page, const PALETTEENTRY* palette) {
+    if (state.saver == nullptr) return;
+    // Only a page of the size the covers were laid out for; anything else
+    // leaves the pictures black rather than reading past the page.
+    const bool fits = page.pixels != nullptr && page.width == state.pageWidth &&
+                      page.height == state.pageHeight && page.pitch == page.width;
+    state.page = fits ? page.pixels : nullptr;
+    state.report.TickStarts();
 
-    if (++ticksSinceLayout >= LayoutCheckTicks) {
-        ticksSinceLayout = 0;
-        if (LayOutCovers() && report.on) ReportLayout();
+    if (++state.ticksSinceLayout >= LayoutCheckTicks) {
+        state.ticksSinceLayout = 0;
+        if (LayOutCovers()) ReportLayout();
     }
-    LoadColourTable();
-    for (int i = 0; i < coverCount; ++i) DrawPicture(covers[i], GetDC(covers[i].window));
+    LoadColourTable(palette);
+    for (int i = 0; i < state.count; ++i) {
+        DrawPicture(state.covers[i], GetDC(state.covers[i].window));
+    }
     GdiFlush();
 
-    if (report.on) {
-        LARGE_INTEGER end;
-        QueryPerformanceCounter(&end);
-        const LONGLONG spent = end.QuadPart - start.QuadPart;
-        report.sum += spent;
-        if (spent > report.longest) report.longest = spent;
-        if (++report.ticks == ReportTicks) ReportTiming();
-    }
+    state.report.TickEnds();
 }
 
 void RemoveMonitorCovers() {
-    if (saverWindow == nullptr) return;
-    if (report.on) ReportTiming();
-    report.on = false;
-    AttachPageMirror(nullptr);
-    saverWindow = nullptr;  // no cover draws or forwards from here on
-    const int count = coverCount;
-    coverCount = 0;
-    for (int i = 0; i < count; ++i) DestroyWindow(covers[i].window);
+    if (state.saver == nullptr) return;
+    state.report.Finish();
+    state.saver = nullptr;  // no cover draws or forwards from here on
+    state.page = nullptr;
+    const int count = state.count;
+    state.count = 0;
+    for (int i = 0; i < count; ++i) DestroyWindow(state.covers[i].window);
 }

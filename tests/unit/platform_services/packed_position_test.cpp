@@ -1,7 +1,7 @@
 // The packed mouse position a monitor cover hands on to the saver window.
 #include <gtest/gtest.h>
 
-#include "shell/CoverGeometry.h"
+#include "platform/windows/PackedPosition.h"
 
 namespace {
 

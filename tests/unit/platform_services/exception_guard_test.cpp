@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "shell/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "shell/ExceptionGuard.h"
+#include "platform/ExceptionGuard.h"
 
 namespace {
 
