@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154  # session_dir is session.sh's
+# shellcheck shell=bash disable=SC2034,SC2154  # session.sh's variables
 # Sourced, after session.sh, by the end-to-end tests that need several
 # monitors: a real X server (Xorg with the dummy video driver) whose RandR
 # outputs the test switches on, off and moves, as on a desktop with several

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034  # its variables are for the scripts that source it
 # The session of one end-to-end test: its own folder, its own X server, and
 # the end of everything it started, whatever happens. Source it first, don't
 # run it; a suite's own lib file adds its server or daemon on top.
