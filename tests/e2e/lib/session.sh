@@ -3,7 +3,8 @@
 # the end of everything it started, whatever happens. Source it first, don't
 # run it; a suite's own lib file adds its server or daemon on top.
 #
-#   session_dir            a private folder, removed at the end
+#   e2e_lib                this folder, to source the other lib files from
+#   session_dir            a private folder (mode 755), removed at the end
 #   shots                  where screenshots go: GLIMMORA_SHOTS, else session_dir
 #   case_name              set by the script; named in every FAIL line
 #   fail MESSAGE           FAIL line, the started programs' stderr, exit 1
@@ -21,7 +22,11 @@
 #
 # lib/monitors_screen.sh (Xorg with several monitors), lib/window_manager.sh,
 # lib/daemon_user.sh (an unprivileged user for daemons that refuse root) and
-# lib/wine.sh build on it.
+# lib/wine.sh build on it. A new server follows start_monitors: start it in
+# the background, push its stop with on_exit, wait until it answers, fail or
+# skip with the reason. A suite whose pictures come another way (grim on
+# Wayland) redefines screenshot after sourcing; wait_plasma then uses it.
+# Scripts that ctest runs end in _test.sh; helpers do not.
 
 e2e_lib="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
