@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Cross builds of Glimmora.scr with MinGW-w64: build-win64/ (x86_64, run by the
 # Wine tests) and build-win32/ (i686, the 32-bit target; built and inspected).
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$root"
-jobs="${GLIMMORA_JOBS:-$(nproc)}"
+# shellcheck source=lib/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stage.sh"
 win64="${GLIMMORA_WIN64_DIR:-build-win64}"
 win32="${GLIMMORA_WIN32_DIR:-build-win32}"
 

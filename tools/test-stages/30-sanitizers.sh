@@ -2,10 +2,8 @@
 # The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/, leak checking on, and run. Any sanitizer report fails the stage:
 # every report aborts its test, and ctest then exits non-zero.
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$root"
-jobs="${GLIMMORA_JOBS:-$(nproc)}"
+# shellcheck source=lib/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stage.sh"
 dir="${GLIMMORA_ASAN_DIR:-build-asan}"
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

@@ -2,10 +2,8 @@
 # The libFuzzer programs (tests/fuzz/targets), built with clang, AddressSanitizer
 # and UndefinedBehaviorSanitizer in build-fuzz/. The host build's tests
 # fuzz_NAME run them.
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$root"
-jobs="${GLIMMORA_JOBS:-$(nproc)}"
+# shellcheck source=lib/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stage.sh"
 dir="${GLIMMORA_FUZZ_DIR:-build-fuzz}"
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only"

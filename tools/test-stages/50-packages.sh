@@ -9,10 +9,8 @@
 #                               Wine tests run (this machine runs no 32-bit code)
 #   Glimmora-windows.zip        x64/Glimmora.scr, x86/Glimmora.scr and ReadMe.txt
 # The Windows ones need tools/test-stages/20-windows.sh's builds.
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$root"
-jobs="${GLIMMORA_JOBS:-$(nproc)}"
+# shellcheck source=lib/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stage.sh"
 deb_dir="${GLIMMORA_DEB_DIR:-build-deb}"
 win64="${GLIMMORA_WIN64_DIR:-build-win64}"
 win32="${GLIMMORA_WIN32_DIR:-build-win32}"

@@ -1,14 +1,9 @@
-# shellcheck shell=bash
-# Sourced by the end-to-end tests that need several monitors: a real X server
-# (Xorg with the dummy video driver) whose RandR outputs the test switches on,
-# off and moves, as on a desktop with several screens. Xvfb cannot do this:
-# its Xinerama stacks every screen at the same origin. Source it, don't run it.
-#
-# shellcheck source=virtual_screen.sh
-source "$(dirname "${BASH_SOURCE[0]}")/virtual_screen.sh"
-
-# Xorg needs root here. monitors_screen_usable tells whether this machine can
-# start one; a test that cannot should skip (exit 77), not fail.
+# shellcheck shell=bash disable=SC2034,SC2154  # session.sh's variables
+# Sourced, after session.sh, by the end-to-end tests that need several
+# monitors: a real X server (Xorg with the dummy video driver) whose RandR
+# outputs the test switches on, off and moves, as on a desktop with several
+# screens. Xvfb cannot do this: its Xinerama stacks every screen at the same
+# origin. Xorg needs root here; where it cannot run, the test is skipped.
 
 # monitors_screen_usable: true when Xorg, its dummy driver and xrandr are here
 # and we are root.
@@ -24,14 +19,22 @@ monitors_screen_usable() {
     return 1
 }
 
-# start_monitors_screen DIR: starts Xorg with the dummy driver on a free
-# display (-displayfd), waits until it answers and exports DISPLAY. The
-# frame buffer may grow to 4096 x 2048 (room for two 1920 x 1080 monitors or
-# one 3840 x 2160). Starts with one monitor, DUMMY0, at 1024 x 768; lay out
-# monitors with set_monitors. Xorg's pid is left in monitors_screen_pid.
-start_monitors_screen() {
-    local dir="$1" _
-    cat >"$dir/xorg.conf" <<'EOF'
+# need_monitors_screen: skips the test where monitors_screen_usable is false.
+need_monitors_screen() {
+    monitors_screen_usable ||
+        skip "no X server with several monitors here (needs root, Xorg and its dummy video driver)"
+}
+
+# start_monitors SIZE...: starts Xorg with the dummy driver on a free display
+# (-displayfd), waits until it answers and exports DISPLAY; then lays out
+# monitors of these sizes side by side (set_monitors), the first primary.
+# Skips where no such server can run. The frame buffer may grow to
+# 4096 x 2048 (room for two 1920 x 1080 monitors or one 3840 x 2160). Xorg's
+# pid is in screen_pid; it ends at the end, or with stop_screen.
+start_monitors() {
+    need_monitors_screen
+    local dir="$session_dir"
+    cat >"$dir/xorg.conf" <<'CONF'
 Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoAddGPU" "false"
@@ -57,20 +60,18 @@ Section "Screen"
         Virtual 4096 2048
     EndSubSection
 EndSection
-EOF
+CONF
     Xorg -displayfd 3 -noreset -nolisten tcp -config "$dir/xorg.conf" \
         -logfile "$dir/xorg.log" 3>"$dir/display" >"$dir/xorg.out" 2>&1 &
-    monitors_screen_pid=$!
-    await_display "$dir" Xorg "$dir/xorg.log" 15 || return 1
-    set_monitors 1024x768
-}
-
-# stop_monitors_screen: ends the server start_monitors_screen started.
-stop_monitors_screen() {
-    [[ -n "${monitors_screen_pid:-}" ]] || return 0
-    kill "$monitors_screen_pid" 2>/dev/null || true
-    wait "$monitors_screen_pid" 2>/dev/null || true
-    monitors_screen_pid=""
+    screen_pid=$!
+    on_exit stop_screen
+    await_display "$dir" Xorg "$dir/xorg.log" 15 || fail "Xorg with the dummy driver did not start"
+    # It starts with one monitor, DUMMY0 at 1024 x 768; then the layout.
+    set_monitors 1024x768 || fail "Xorg with the dummy driver has no 1024x768 monitor"
+    set_monitors "$@" || fail "the monitors $* could not be laid out"
+    # A full query makes the server look at its outputs again; before that,
+    # Wine may list only the first monitor.
+    xrandr >/dev/null
 }
 
 # ensure_mode OUTPUT WxH: gives OUTPUT a mode of that size (made when the

@@ -1,24 +1,25 @@
-# shellcheck shell=bash
-# Sourced by end-to-end tests that need a window manager on their X server,
-# as on a desktop: xfwm4, which fits a full-screen window to one monitor
-# unless asked to span several. It runs with a private session bus (its
-# settings service needs one) and with its settings, caches and data inside
-# the test's folder, so nothing lands in the home folder and nothing stays
-# running. Source it, don't run it.
+# shellcheck shell=bash disable=SC2154  # session_dir is session.sh's
+# Sourced, after session.sh, by end-to-end tests that need a window manager
+# on their X server, as on a desktop: xfwm4, which fits a full-screen window
+# to one monitor unless asked to span several. It runs with a private session
+# bus (its settings service needs one) and with its settings, caches and data
+# inside the test's folder, so nothing lands in the home folder and nothing
+# stays running.
 
 # window_manager_usable: true when xfwm4 and a bus daemon are here.
 window_manager_usable() {
     command -v xfwm4 >/dev/null 2>&1 && command -v dbus-daemon >/dev/null 2>&1
 }
 
-# start_window_manager DIR: starts a bus and xfwm4 on $DISPLAY and waits (up
-# to 30 s: it starts slowly on a busy machine) until it manages the screen
-# and offers to span full-screen windows over several monitors. Returns 1
-# when it does not; their pids are in window_manager_pids.
+# start_window_manager: starts a bus and xfwm4 on $DISPLAY and waits (up to
+# 30 s: it starts slowly on a busy machine) until it manages the screen and
+# offers to span full-screen windows over several monitors. Returns 1 when it
+# does not. Both end at the end of the session.
 start_window_manager() {
-    local dir="$1/window-manager" _ check=""
+    local dir="$session_dir/window-manager" _ check=""
     mkdir -p "$dir"
     window_manager_pids=()
+    on_exit stop_window_manager
     # No accessibility bus or session manager: neither is started, nor looked for.
     local env=(HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
         XDG_DATA_HOME="$dir/data" NO_AT_BRIDGE=1 GTK_A11Y=none)
@@ -47,7 +48,7 @@ start_window_manager() {
 }
 
 # stop_window_manager: ends what start_window_manager started (its settings
-# service ends with the bus).
+# service ends with the bus). Run at the end of the session.
 stop_window_manager() {
     local pid
     for pid in "${window_manager_pids[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -27,53 +27,26 @@
 # they cannot run.
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
-# shellcheck source=../lib/virtual_screen.sh
-source "$here/../lib/virtual_screen.sh"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
 # shellcheck source=../lib/monitors_screen.sh
-source "$here/../lib/monitors_screen.sh"
-# shellcheck source=../lib/case_steps.sh
-source "$here/../lib/case_steps.sh"
+source "$e2e_lib/monitors_screen.sh"
 # shellcheck source=../lib/window_manager.sh
-source "$here/../lib/window_manager.sh"
+source "$e2e_lib/window_manager.sh"
 
 case_name="$1"
 glimmora="$2"
 inspect="$3"
 shots="$4"
-mkdir -p "$shots"
 
-monitors_screen_usable || { echo "SKIP: no Xorg with the dummy driver, or not root"; exit 77; }
+need_monitors_screen
 if [[ "$case_name" == wm_* ]] && ! window_manager_usable; then
-    echo "SKIP: no xfwm4 or dbus-daemon"
-    exit 77
+    skip "no xfwm4 or dbus-daemon"
 fi
-
-unset WAYLAND_DISPLAY XAUTHORITY
-work="$(mktemp -d /tmp/glimmora-monitors.XXXXXX)"
-started=()
-
-finish() {
-    local pid
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-    stop_window_manager
-    stop_monitors_screen
-    rm -rf "$work"
-}
-trap finish EXIT
 
 # window_geometry TITLE: "WxH+X+Y" of the first window with that title.
 window_geometry() {
     xwininfo -root -tree | awk -v t="\"$1\":" 'index($0, t) {for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {print $i; exit}}'
-}
-
-wait_window() {
-    local _
-    for _ in $(seq $(($2 * 10))); do
-        [[ -n "$(window_geometry "$1")" ]] && return 0
-        sleep 0.1
-    done
-    fail "no window \"$1\" after $2 s"
 }
 
 # placed ID: where a window is on the screen, "WxH+X+Y" (a window manager's
@@ -95,15 +68,15 @@ spans() {
     fail "under the window manager the saver window is $(placed "$1"), not $2"
 }
 
-# shot NAME: the screen into $work/NAME.ppm.
+# shot NAME: the screen into $session_dir/NAME.ppm, for the inspector.
 shot() {
-    xwd -root -silent | convert xwd:- "ppm:$work/$1.ppm"
+    xwd -root -silent | convert xwd:- "ppm:$session_dir/$1.ppm"
 }
 
 # keep NAME: the last shot kept as NAME.png in the shots folder, which the
 # cases running beside this one share.
 keep() {
-    convert "$work/now.ppm" "png:$shots/$1.png"
+    convert "$session_dir/now.ppm" "png:$shots/$1.png"
 }
 
 # Where the page must land in a 1280 x 720 monitor whose left edge is at X.
@@ -111,7 +84,8 @@ expected_box() { echo "$(($1 + 160)) 0 960 720"; }
 
 # pictures_on LAYOUT SECONDS: waits until each 1280 x 720 monitor of the
 # layout (left edges listed in LAYOUT) shows a picture in its right place,
-# with the monitors showing the same picture; leaves the shot in $work/now.ppm.
+# with the monitors showing the same picture; leaves the shot in
+# $session_dir/now.ppm.
 # The fade between two pictures takes a few seconds, hence the long limits.
 pictures_on() {
     local lefts="$1" limit="$2" begin left box width differing why=""
@@ -120,18 +94,18 @@ pictures_on() {
         shot now
         why=""
         for left in $lefts; do
-            box="$("$inspect" box "$work/now.ppm" "$left" 0 1280 720)"
+            box="$("$inspect" box "$session_dir/now.ppm" "$left" 0 1280 720)"
             [[ "$box" == "$(expected_box "$left")" ]] || why+=" monitor at $left: picture at '$box', not '$(expected_box "$left")';"
         done
-        width="$(identify -format %w "$work/now.ppm")"
+        width="$(identify -format %w "$session_dir/now.ppm")"
         (( width == 1280 * $(wc -w <<<"$lefts") )) || why+=" the screen is $width wide;"
         if [[ -z "$why" && "$lefts" == *1280* ]]; then
-            differing="$("$inspect" differ "$work/now.ppm" 0 0 1280 0 1280 720)"
+            differing="$("$inspect" differ "$session_dir/now.ppm" 0 0 1280 0 1280 720)"
             [[ "$differing" == 0 ]] || why+=" the halves differ in $differing pixels;"
         fi
         # (A dark moment of the palette, or the fade between two pictures,
         # shows too little to judge: the next look will do.)
-        (( $(colour_count "$work/now.ppm") >= 40 )) || why+=" too few colours;"
+        (( $(colour_count "$session_dir/now.ppm") >= 40 )) || why+=" too few colours;"
         [[ -z "$why" ]] && return 0
         sleep 0.2
     done
@@ -142,7 +116,7 @@ pictures_on() {
 # nearest neighbour, centre rule.
 sampled_by_nearest() {
     local missing extra
-    read -r _ missing _ extra < <("$inspect" sampling "$work/now.ppm" "$1" 0 960 720 640 480)
+    read -r _ missing _ extra < <("$inspect" sampling "$session_dir/now.ppm" "$1" 0 960 720 640 480)
     (( missing == 0 )) || fail "$missing columns or rows that should repeat the one before do not (at $1)"
     (( extra <= 16 )) || fail "$extra columns or rows repeat the one before unexpectedly (at $1)"
 }
@@ -158,8 +132,7 @@ follows() {
     fail "the saver window is $(window_geometry "Screen Saver") a second after the change, not $1"
 }
 
-start_monitors_screen "$work" || fail "no X server with monitors"
-set_monitors 1280x720 1280x720 || fail "the monitors could not be laid out"
+start_monitors 1280x720 1280x720
 [[ "$(monitor_list | tr '\n' ' ')" == "1280x720+0+0 1280x720+1280+0 " ]] ||
     fail "monitors: $(monitor_list | tr '\n' ' ')"
 
@@ -168,7 +141,7 @@ two | two_cpu)
     if [[ "$case_name" == two_cpu ]]; then export GLIMMORA_NO_XRENDER=1; fi
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 20
+    wait_window "Screen Saver" 20 >/dev/null
     [[ "$(window_geometry "Screen Saver")" == 2560x720+0+0 ]] ||
         fail "the saver window is $(window_geometry "Screen Saver"), not the whole screen"
     pictures_on "0 1280" 15
@@ -182,7 +155,7 @@ two | two_cpu)
 relayout)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 20
+    wait_window "Screen Saver" 20 >/dev/null
     pictures_on "0 1280" 15
     xrandr --output DUMMY1 --off
     follows 1280x720+0+0
@@ -199,26 +172,25 @@ previews)
     for size in 1280x720+1280+0 320x240+1300+10; do
         start parent xlogo -geometry "$size"
         parent_pid=$last_pid
-        wait_window xlogo 5
-        parent="$(xwininfo -root -tree -int | awk '/"xlogo":/ {print $1; exit}')"
+        parent="$(wait_window xlogo 5)"
+        parent=$((parent))   # the saver takes the id in decimal
         start saver "$glimmora" /p "$parent"
         saver=$last_pid
-        wait_window Preview 5
+        wait_window Preview 5 >/dev/null
         sleep 2.5
         name="preview-${size%%+*}"
-        xwd -id "$parent" -silent | convert xwd:- "png:$shots/$name.png"
-        colours="$(colour_count "$shots/$name.png")"
+        shot="$(screenshot "$name" "$parent")"
         if [[ "$size" == 1280x720* ]]; then
-            (( colours >= 100 )) || fail "a preview filling its monitor shows $colours colours, not the plasma"
+            shows_plasma "$shot" || fail "a preview filling its monitor shows $colours colours, not the plasma"
         else
+            colours="$(colour_count "$shot")"
             (( colours == 2 )) || fail "a small preview shows $colours colours, not the text line"
             green="$(convert "$shots/$name.png" txt:- | grep -c "#00C80A" || true)"
             (( green >= 150 )) || fail "the small preview has $green green pixels, not the text line"
         fi
         alive "$saver" || fail "the preview ($size) ended on its own"
         kill "$parent_pid"
-        for _ in $(seq 40); do alive "$saver" || break; sleep 0.05; done
-        alive "$saver" && fail "the preview ($size) did not end with its parent"
+        wait_end "$saver" 2 || fail "the preview ($size) did not end with its parent"
         echo "$name: $colours colours in $shots/$name.png"
     done
     ;;
@@ -235,11 +207,10 @@ wm_two | wm_relayout)
         # Starting on one monitor: the second one comes while the saver runs.
         set_monitors 1280x720 || fail "one monitor"
     fi
-    start_window_manager "$work" || { echo "SKIP: no usable window manager"; exit 77; }
+    start_window_manager || skip "no usable window manager"
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 20
-    window="$(xwininfo -root -tree | awk '/"Screen Saver":/ {print $1; exit}')"
+    window="$(wait_window "Screen Saver" 20)"
     if [[ "$case_name" == wm_two ]]; then
         spans "$window" 2560x720+0+0
         pictures_on "0 1280" 30
@@ -256,7 +227,7 @@ wm_two | wm_relayout)
         spans "$window" 2560x720+0+0
         pictures_on "0 1280" 30
     fi
-    shown="$(convert "$work/now.ppm" -fill black +opaque "$desktop" -fill white -opaque "$desktop" \
+    shown="$(convert "$session_dir/now.ppm" -fill black +opaque "$desktop" -fill white -opaque "$desktop" \
         -format "%[fx:round(mean * w * h)]" info:)"
     (( shown == 0 )) || fail "$shown pixels of the desktop show beside the saver"
     keep "$case_name"
@@ -267,17 +238,13 @@ wm_two | wm_relayout)
         # counted from the start) is over; a key during the grace is ignored, so
         # keep pressing until it ends.
         sleep 3
-        status=""
         for _ in $(seq 15); do
             xdotool key a
-            for _ in $(seq 20); do alive "$saver" || break; sleep 0.05; done
-            alive "$saver" || break
+            wait_end "$saver" 1 && break
             sleep 1
         done
-        alive "$saver" && fail "keys did not end the saver under the window manager"
-        status=0
-        wait "$saver" || status=$?
-        [[ "$status" == 0 ]] || fail "status $status after a key, not 0"
+        [[ "$exit_status" != running ]] || fail "keys did not end the saver under the window manager"
+        [[ "$exit_status" == 0 ]] || fail "status $exit_status after a key, not 0"
     fi
     ;;
 

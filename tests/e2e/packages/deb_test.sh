@@ -9,21 +9,11 @@
 #                                  screen, and a purge leaves nothing behind
 # Needs GLIMMORA_SHOTS for the install case. Exits 77 when a case cannot run here.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=../lib/virtual_screen.sh
-source "$here/../lib/virtual_screen.sh"
+# shellcheck source=../lib/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
 
 case_name="$1"
 deb="$(realpath -m "$2")"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
 
 [[ -f "$deb" ]] || fail "missing $deb (tools/test-stages/50-packages.sh makes it)"
 
@@ -93,8 +83,8 @@ case_contents() {
     [[ -z "$outside" ]] || fail "files outside /usr: $outside"
 
     # The files' own contents, from the package.
-    unpacked="$(mktemp -d)"  # global: the trap runs after the function
-    trap 'rm -rf "$unpacked"' EXIT
+    local unpacked="$session_dir/unpacked"
+    mkdir "$unpacked"
     dpkg-deb --extract "$deb" "$unpacked"
     local theme="$unpacked/usr/share/applications/screensavers/glimmora.desktop"
     grep -qxF "Exec=/usr/libexec/xscreensaver/glimmora-xscreensaver --root" "$theme" ||
@@ -130,14 +120,9 @@ case_lintian() {
 # --- install ------------------------------------------------------------------
 # The test runs itself again inside a private mount namespace; there the
 # machine's /usr, /etc and /var are overlays whose changes go into upper
-# folders of the test's own and vanish with the namespace.
-session=""
-saver_pid="" xvfb=""
-end_install_session() {
-    [[ -n "$saver_pid" ]] && kill "$saver_pid" 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null || true
-}
+# folders of the test's own and vanish with the namespace. Those folders lie
+# in the outer run's session folder ($overlays), which outlives the mounts.
+overlays="${GLIMMORA_PRIVATE_MOUNTS:-}"
 
 # package_folders_present: the package's folders that exist, sorted.
 package_folders_present() {
@@ -152,27 +137,25 @@ package_folders_present() {
 changed_paths() {
     local top
     for top in usr etc var; do
-        (cd "$session/upper/$top" && find . -mindepth 1 ! -type d | sed "s|^\.|/$top|")
+        (cd "$overlays/upper/$top" && find . -mindepth 1 ! -type d | sed "s|^\.|/$top|")
     done | sort
 }
 
 inside_namespace() {
-    session="$1"
-    trap end_install_session EXIT
     local top
     for top in usr etc var; do
-        mkdir -p "$session/upper/$top" "$session/work/$top"
+        mkdir -p "$overlays/upper/$top" "$overlays/work/$top"
         mount -t overlay "overlay-$top" \
-            -o "lowerdir=/$top,upperdir=$session/upper/$top,workdir=$session/work/$top" "/$top" ||
+            -o "lowerdir=/$top,upperdir=$overlays/upper/$top,workdir=$overlays/work/$top" "/$top" ||
             fail "cannot lay an overlay over /$top"
     done
     # The sockets of the virtual screen live in /tmp, which stays the machine's.
 
     export DEBIAN_FRONTEND=noninteractive
     dpkg-query -W glimmora >/dev/null 2>&1 && fail "glimmora is already installed on this machine"
-    package_folders_present >"$session/folders-before"
-    dpkg -i "$deb" >"$session/dpkg-install.log" 2>&1 ||
-        fail "dpkg -i failed: $(cat "$session/dpkg-install.log")"
+    package_folders_present >"$session_dir/folders-before"
+    dpkg -i "$deb" >"$session_dir/dpkg-install.log" 2>&1 ||
+        fail "dpkg -i failed: $(cat "$session_dir/dpkg-install.log")"
     [[ "$(dpkg-query -W -f='${Status}' glimmora)" == "install ok installed" ]] ||
         fail "dpkg does not list glimmora as installed"
     local path
@@ -184,29 +167,21 @@ inside_namespace() {
 
     # The installed saver, from the installed place, on a virtual screen.
     [[ "$(command -v glimmora)" == /usr/bin/glimmora ]] || fail "glimmora is not /usr/bin/glimmora"
-    start_virtual_screen "$session" 800x600x24 || fail "no virtual screen"
-    xvfb=$virtual_screen_pid
-    /usr/bin/glimmora /s >"$session/saver.log" 2>&1 &
-    saver_pid=$!
-    local shot="${GLIMMORA_SHOTS:-$session}/deb_installed_saver.png" colours=0
-    for _ in $(seq 20); do
-        sleep 0.5
-        alive "$saver_pid" || fail "the installed glimmora ended: $(cat "$session/saver.log")"
-        screenshot_to "$shot"
-        colours="$(colour_count "$shot")"
-        ((colours >= 100)) && break
-    done
-    ((colours >= 100)) || fail "the installed glimmora shows $colours colours ($shot)"
+    start_screen 800x600
+    start saver /usr/bin/glimmora /s
+    local saver_pid=$last_pid
+    if ! wait_plasma deb_installed_saver 10; then
+        alive "$saver_pid" || fail "the installed glimmora ended"
+        fail "the installed glimmora shows $colours colours ($shot)"
+    fi
+    alive "$saver_pid" || fail "the installed glimmora ended"
     echo "ok: /usr/bin/glimmora /s shows the plasma: $colours colours ($shot)"
-    kill "$saver_pid"
-    wait "$saver_pid" 2>/dev/null || true
-    saver_pid=""
+    end_process "$saver_pid"
 
     # The installed hack, as a daemon starts it, finds the installed saver and
     # becomes it, drawing in the root window.
-    env -u XSCREENSAVER_WINDOW /usr/libexec/xscreensaver/glimmora-xscreensaver --root \
-        >"$session/hack.log" 2>&1 &
-    saver_pid=$!
+    start hack env -u XSCREENSAVER_WINDOW /usr/libexec/xscreensaver/glimmora-xscreensaver --root
+    saver_pid=$last_pid
     local exe=""
     for _ in $(seq 30); do
         exe="$(readlink "/proc/$saver_pid/exe" || true)"
@@ -214,22 +189,13 @@ inside_namespace() {
         sleep 0.1
     done
     [[ "$exe" == /usr/bin/glimmora ]] ||
-        fail "the installed hack runs '$exe', not /usr/bin/glimmora: $(cat "$session/hack.log")"
-    shot="${GLIMMORA_SHOTS:-$session}/deb_installed_hack.png"
-    for _ in $(seq 20); do
-        sleep 0.5
-        screenshot_to "$shot"
-        colours="$(colour_count "$shot")"
-        ((colours >= 100)) && break
-    done
-    ((colours >= 100)) || fail "the installed hack shows $colours colours ($shot)"
+        fail "the installed hack runs '$exe', not /usr/bin/glimmora"
+    wait_plasma deb_installed_hack 10 || fail "the installed hack shows $colours colours ($shot)"
     echo "ok: the installed hack became /usr/bin/glimmora: $colours colours ($shot)"
-    kill "$saver_pid"
-    wait "$saver_pid" 2>/dev/null || true
-    saver_pid=""
+    end_process "$saver_pid"
 
-    dpkg --purge glimmora >"$session/dpkg-purge.log" 2>&1 ||
-        fail "dpkg --purge failed: $(cat "$session/dpkg-purge.log")"
+    dpkg --purge glimmora >"$session_dir/dpkg-purge.log" 2>&1 ||
+        fail "dpkg --purge failed: $(cat "$session_dir/dpkg-purge.log")"
     dpkg-query -W glimmora >/dev/null 2>&1 &&
         fail "dpkg still knows glimmora: $(dpkg-query -W -f='${Status}' glimmora)"
 
@@ -241,7 +207,7 @@ inside_namespace() {
     done < <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
     [[ -z "$left" ]] || fail "left after the purge:$left"
     # Folders it brought are gone again; the ones the machine had stay.
-    left="$(comm -13 "$session/folders-before" <(package_folders_present))"
+    left="$(comm -13 "$session_dir/folders-before" <(package_folders_present))"
     [[ -z "$left" ]] || fail "folders left after the purge: $left"
     left="$(changed_paths | grep -i glimmora || true)"
     [[ -z "$left" ]] || fail "the purge left these behind: $left"
@@ -251,15 +217,13 @@ inside_namespace() {
 
 case_install() {
     [[ "$(id -u)" == 0 ]] || skip "a real dpkg install needs root (in a private mount namespace)"
-    install_dir="$(mktemp -d /tmp/glimmora-deb-test.XXXXXX)"  # global: for the trap
-    trap 'rm -rf "$install_dir"' EXIT
-    unshare --mount --propagation private -- "$0" inside_namespace "$deb" "$install_dir"
+    run_in_private_mounts install "$2"
+    inside_namespace
 }
 
 case "$case_name" in
     contents) case_contents ;;
     lintian) case_lintian ;;
-    install) case_install ;;
-    inside_namespace) inside_namespace "$3" ;;
+    install) case_install "$@" ;;
     *) fail "unknown case '$case_name'" ;;
 esac

@@ -9,15 +9,14 @@
 #                         pages, another saver chosen, and uninstalled again
 # Needs GLIMMORA_SHOTS for the wine case.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../lib/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
+# shellcheck source=../lib/wine.sh
+source "$e2e_lib/wine.sh"
+
 case_name="$1"
 packages="$(realpath -m "$2")"
 scr64="$(realpath -m "$3")"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 for file in "$packages/Glimmora-setup.exe" "$packages/Glimmora-setup-amd64.exe" \
     "$packages/Glimmora-windows.zip" "$scr64"; do
@@ -40,14 +39,12 @@ case_setup() {
     [[ "$(file -b "$packages/Glimmora-setup-amd64.exe")" == "PE32+ executable (GUI) x86-64"* ]] ||
         fail "Glimmora-setup-amd64.exe is not a 64-bit program"
 
-    work="$(mktemp -d)"  # global: the trap runs after the function
-    trap 'rm -rf "$work"' EXIT
     local name
     for name in Glimmora-setup.exe Glimmora-setup-amd64.exe; do
         # Both builds go to the same name; -aou keeps the second as Glimmora_1.scr.
-        7zz x -aou -o"$work/$name" "$packages/$name" >"$work/7z.log" 2>&1 ||
-            fail "7zz cannot unpack $name: $(cat "$work/7z.log")"
-        local found=("$work/$name/\$SYSDIR"/*.scr)
+        7zz x -aou -o"$session_dir/$name" "$packages/$name" >"$session_dir/7z.log" 2>&1 ||
+            fail "7zz cannot unpack $name: $(cat "$session_dir/7z.log")"
+        local found=("$session_dir/$name/\$SYSDIR"/*.scr)
         ((${#found[@]} == 2)) || fail "$name holds ${#found[@]} .scr files: ${found[*]}"
         local has64=0 has32=0 scr
         for scr in "${found[@]}"; do
@@ -55,7 +52,7 @@ case_setup() {
             same_file "$scr" "$scr32" && has32=1
         done
         ((has64 && has32)) || fail "$name does not hold both builds (x86_64: $has64, i686: $has32)"
-        [[ -e "$work/$name/Uninstall.exe" ]] || fail "$name writes no uninstaller"
+        [[ -e "$session_dir/$name/Uninstall.exe" ]] || fail "$name writes no uninstaller"
         echo "ok: $name: $(file -b "$packages/$name" | cut -d, -f1), both builds of Glimmora.scr inside"
     done
 }
@@ -126,7 +123,7 @@ install_interactively() {
     sleep 1
     echo "ok: the setup program's last page: $(screenshot package_wine_setup_finish)"
     press_key "$window" Return
-    wait_exit "$setup" 30
+    wait_end "$setup" 30 || true
     [[ "$exit_status" == 0 ]] || fail "Finish left the setup program with status $exit_status"
     grep -qF 'cmdline L"\"C:\\windows\\system32\\control.exe\" desk.cpl,,@screensaver"' \
         "$session_dir/process.log" || fail "Finish did not open the screen saver settings"
@@ -155,12 +152,10 @@ uninstall_silently() {
 case_wine() {
     local prefix="$4"
     rm -rf "$prefix"
-    "$here/../wine/prepare_prefix.sh" "$prefix" >/dev/null || fail "no Wine prefix"
-    export GLIMMORA_WINEPREFIX="$prefix"
-    # shellcheck source=../wine/wine_session.sh
-    source "$here/../wine/wine_session.sh"
+    prepare_wine_prefix "$prefix" || fail "no Wine prefix"
+    use_wine_prefix "$prefix"
     # One screen for the whole session: Wine keeps the display it started with.
-    start_screen
+    wine_screen
     # A failure report of the saver, DDError.txt, lands in the test's folder.
     cd "$session_dir"
 
@@ -184,10 +179,9 @@ case_wine() {
     wine "$saver_path" /s &
     local saver=$!
     local window
-    window="$(wait_for_window "Screen Saver" 30)"
-    [[ -n "$window" ]] || fail "the installed saver opened no full-screen window"
+    window="$(wait_window "Screen Saver" 30)"
     local shown=$SECONDS shot colours
-    wait_plasma package_wine_installed_saver ||
+    wait_plasma package_wine_installed_saver 10 ||
         fail "the installed saver shows $colours colours ($shot)"
     # A key after the grace ends it with 0.
     key_after_grace "$window" "$saver" "$shown"

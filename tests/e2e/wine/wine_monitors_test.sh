@@ -21,8 +21,11 @@ case_name="$1"
 scr="$(realpath "$2")"
 helper="$(realpath "$3")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=wine_session.sh
-source "$here/wine_session.sh"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
+# shellcheck source=../lib/wine.sh
+source "$e2e_lib/wine.sh"
+use_wine_prefix "$GLIMMORA_WINEPREFIX"
 
 [[ -f "$scr" ]] || fail "missing $scr (tools/test-stages/20-windows.sh builds it)"
 [[ -f "$helper" ]] || fail "missing the helper program $helper"
@@ -31,7 +34,7 @@ log="$session_dir/saver.log"
 
 # Two monitors (1024 x 768 and the given size), white, and Wine listing both.
 start_two_monitors() {
-    start_monitors 1024x768 "${1:-1024x768}"
+    wine_screen 1024x768 "${1:-1024x768}"
     xsetroot -solid white
     local listed=""
     for _ in $(seq 10); do
@@ -47,10 +50,10 @@ start_two_monitors() {
 start_saver() {
     GLIMMORA_COVER_REPORT=1 wine "$scr" /s 2>"$log" &
     saver=$!
-    [[ -n "$(wait_for_window "Screen Saver" 60)" ]] || fail "no full-screen window"
+    wait_window "Screen Saver" 60 >/dev/null
     for _ in $(seq 300); do
         grep -q "monitor covers: 1 " "$log" && return 0
-        exited "$saver" && break
+        alive "$saver" || break
         sleep 0.1
     done
     fail "no cover on the other monitor; the saver said: $(grep -v "fixme\|wine32\|multiarch\|dpkg\|apt-get" "$log" | tail -n 5)"
@@ -114,14 +117,14 @@ check_picture() {
                 awk -v b="$(black_share "$session_dir/bar.png")" 'BEGIN { exit !(b > 0.99) }' ||
                     reason="the bar $bar beside the picture is not black"
             done
-            local colours white_p white_o apart
-            colours="$(colour_count "$session_dir/primary.png")"
+            local colours white_p white_o apart plasma=0
+            shows_plasma "$session_dir/primary.png" && plasma=1
             white_p="$(white_share "$session_dir/primary.png")"
             white_o="$(white_share "$session_dir/other.png")"
             apart="$(difference "$session_dir/primary_small.png" "$session_dir/other_small.png")"
             if [[ -n "$reason" ]]; then
                 :
-            elif ((colours < 100)); then
+            elif ((!plasma)); then
                 reason="$colours colours on the primary"
             elif awk -v w="$white_p" 'BEGIN { exit !(w > 0.01) }'; then
                 reason="white on the primary (share $white_p)"
@@ -160,7 +163,7 @@ case_picture() {
     while [[ "$exit_status" == running ]] && ((moves < 60)); do
         moves=$((moves + 1))
         xdotool mousemove $((1536 + moves % 2 * 40)) $((384 + moves % 2 * 30))
-        wait_exit "$saver" 1
+        wait_end "$saver" 1 || true
     done
     [[ "$exit_status" == 0 ]] || fail "moving the pointer left the status $exit_status"
     echo "moving the pointer on the other monitor ended the saver with 0" \
@@ -191,15 +194,15 @@ case_cover_input() {
     local shown=$SECONDS posts=0
     # Without input the saver runs on past its grace (200 messages, about 6 s).
     while ((SECONDS - shown < 8)); do sleep 0.2; done
-    exited "$saver" && fail "the saver ended without input"
+    alive "$saver" || fail "the saver ended without input"
     exit_status=running
     while [[ "$exit_status" == running ]] && ((posts < 60)); do
         # The saver may end at any moment, taking its cover along.
         if wine "$helper" move >"$session_dir/helper.log" 2>&1; then
             posts=$((posts + 1))
-            wait_exit "$saver" 1
+            wait_end "$saver" 1 || true
         else
-            wait_exit "$saver" 5
+            wait_end "$saver" 5 || true
             [[ "$exit_status" == running ]] &&
                 fail "the cover window is gone: $(tr -d '\r' <"$session_dir/helper.log")"
         fi
@@ -212,12 +215,12 @@ case_cover_input() {
 # One monitor (the virtual screen of the other Wine tests): no cover window
 # and no cover report at all.
 case_one_monitor() {
-    start_screen
+    wine_screen
     GLIMMORA_COVER_REPORT=1 wine "$scr" /s 2>"$log" &
     saver=$!
-    [[ -n "$(wait_for_window "Screen Saver" 60)" ]] || fail "no full-screen window"
+    wait_window "Screen Saver" 60 >/dev/null
     sleep 3
-    exited "$saver" && fail "the saver ended"
+    alive "$saver" || fail "the saver ended"
     if wine "$helper" move >/dev/null 2>&1; then fail "a cover window on one monitor"; fi
     if grep -q "monitor covers" "$log"; then fail "covers on one monitor: $(grep "monitor covers" "$log")"; fi
     echo "one monitor: no cover window"

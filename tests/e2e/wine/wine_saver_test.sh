@@ -7,28 +7,30 @@ case_name="$1"
 scr="$(realpath "$2")"
 parent_exe="${3:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=wine_session.sh
-source "$here/wine_session.sh"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
+# shellcheck source=../lib/wine.sh
+source "$e2e_lib/wine.sh"
+use_wine_prefix "$GLIMMORA_WINEPREFIX"
 
 [[ -f "$scr" ]] || fail "missing $scr (tools/test-stages/20-windows.sh builds it)"
 
 # Full screen: the plasma appears; a key during the grace is ignored; a key
 # after the grace ends the saver with 0.
 case_fullscreen() {
-    start_screen
+    wine_screen
     wine "$scr" /s &
     local saver=$!
     local window
-    window="$(wait_for_window "Screen Saver" 30)"
-    [[ -n "$window" ]] || fail "no full-screen window"
+    window="$(wait_window "Screen Saver" 30)"
     local shown=$SECONDS
 
     press_key "$window" space
     sleep 1.5
-    exited "$saver" && fail "a key during the grace ended the saver"
+    alive "$saver" || fail "a key during the grace ended the saver"
 
     local shot colours
-    wait_plasma fullscreen || fail "only $colours colours on the screen ($shot)"
+    wait_plasma fullscreen 10 || fail "only $colours colours on the screen ($shot)"
     echo "plasma on the screen: $colours colours ($shot)"
 
     key_after_grace "$window" "$saver" "$shown"
@@ -38,15 +40,15 @@ case_fullscreen() {
 
 # A second full-screen start gives way to the running saver and exits 0.
 case_second_instance() {
-    start_screen
+    wine_screen
     wine "$scr" /s &
     local first=$!
-    [[ -n "$(wait_for_window "Screen Saver" 30)" ]] || fail "no full-screen window"
+    wait_window "Screen Saver" 30 >/dev/null
     wine "$scr" /s &
     local second=$!
-    wait_exit "$second" 20
+    wait_end "$second" 20 || true
     [[ "$exit_status" == 0 ]] || fail "the second start ended with $exit_status"
-    exited "$first" && fail "the first saver ended"
+    alive "$first" || fail "the first saver ended"
     local windows
     windows="$(window_count "Screen Saver")"
     ((windows == 1)) || fail "$windows full-screen windows"
@@ -55,16 +57,15 @@ case_second_instance() {
 
 # The configuration letter shows the about box; closing it gives status 1.
 case_about() {
-    start_screen
+    wine_screen
     wine "$scr" /c &
     local saver=$!
     local box
-    box="$(wait_for_window "Glimmora 2" 30)"
-    [[ -n "$box" ]] || fail "no about box"
+    box="$(wait_window "Glimmora 2" 30)"
     sleep 0.5
     echo "about box: $(screenshot about)"
     press_key "$box" Return
-    wait_exit "$saver" 10
+    wait_end "$saver" 10 || true
     [[ "$exit_status" == 1 ]] || fail "closing the about box left the status $exit_status"
     (($(window_count "Glimmora 2") == 0)) || fail "the about box is still open"
     echo "the about box closed with status 1"
@@ -72,19 +73,18 @@ case_about() {
 
 # Refused letters and bad preview handles: status 255 (-1), no window at all.
 case_refusals() {
-    start_screen
+    wine_screen
     local tail
     for tail in "/x" "/a" "/p 0" "/p x" "/p"; do
         # shellcheck disable=SC2086  # the tail is split into arguments on purpose
         wine "$scr" $tail &
         local saver=$! seen=0
-        exit_status=running
         for _ in $(seq 300); do
             if (($(window_count "Screen Saver") + $(window_count "Glimmora 2") > 0)); then seen=1; fi
-            exited "$saver" && break
+            alive "$saver" || break
             sleep 0.05
         done
-        wait_exit "$saver" 1
+        wait_end "$saver" 1 || true
         [[ "$exit_status" == 255 ]] || fail "'$tail' ended with $exit_status, expected 255"
         ((seen == 0)) || fail "'$tail' opened a window"
         echo "'$tail': 255, no window"
@@ -95,7 +95,7 @@ case_refusals() {
 # client area, and the saver ends with 0 when that window is destroyed.
 case_preview() {
     [[ -f "$parent_exe" ]] || fail "missing the preview parent program"
-    start_screen
+    wine_screen
     local scr_windows="Z:${scr//\//\\}"
     (
         while [[ ! -e "$session_dir/close" ]]; do sleep 0.1; done
@@ -104,14 +104,14 @@ case_preview() {
     local parent=$!
     for _ in $(seq 300); do
         grep -q "preview child\|no preview child" "$session_dir/parent.log" && break
-        exited "$parent" && break
+        alive "$parent" || break
         sleep 0.1
     done
     sleep 1
     echo "preview: $(screenshot preview)"
-    exited "$parent" && fail "the parent program ended early: $(cat "$session_dir/parent.log")"
+    alive "$parent" || fail "the parent program ended early: $(cat "$session_dir/parent.log")"
     touch "$session_dir/close"
-    wait_exit "$parent" 30
+    wait_end "$parent" 30 || true
     cat "$session_dir/parent.log"
     [[ "$exit_status" == 0 ]] || fail "preview parent program ended with $exit_status"
 }

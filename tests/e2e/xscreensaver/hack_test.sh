@@ -9,10 +9,12 @@
 # Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=session.sh
-source "$here/session.sh"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
 # shellcheck source=../lib/monitors_screen.sh
-source "$here/../lib/monitors_screen.sh"
+source "$e2e_lib/monitors_screen.sh"
+# shellcheck source=install.sh
+source "$here/install.sh"
 
 case_name="$1"
 shift
@@ -58,13 +60,6 @@ case_cli() {
     echo "ok: refusals and failures"
 }
 
-# window_shot NAME WINDOW: that window as $GLIMMORA_SHOTS/NAME.png; prints the path.
-window_shot() {
-    local file="$GLIMMORA_SHOTS/$1.png"
-    xwd -id "$2" -silent | convert xwd:- "png:$file"
-    echo "$file"
-}
-
 # count_pixels FILE COLOUR: how many pixels of the picture are exactly COLOUR.
 count_pixels() {
     convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" \
@@ -77,31 +72,34 @@ count_pixels() {
 # pictures may pass meanwhile, hence the retries. Leaves the shots in
 # NAME_1.png and NAME_2.png and sets animated_colours and animated_changed.
 wait_animated() {
-    local label="$1" window="$2" name="$3" first second c1=0 c2=0 changed=0
+    local label="$1" window="$2" name="$3" first second c1=0 c2=0 changed=0 plasma=0
     for _ in $(seq 10); do
-        first="$(window_shot "${name}_1" "$window")"
+        first="$(screenshot "${name}_1" "$window")"
         sleep 1
-        second="$(window_shot "${name}_2" "$window")"
-        c1="$(colour_count "$first")"
-        c2="$(colour_count "$second")"
+        second="$(screenshot "${name}_2" "$window")"
+        plasma=0
+        shows_plasma "$first" && plasma=$((plasma + 1))
+        c1=$colours
+        shows_plasma "$second" && plasma=$((plasma + 1))
+        c2=$colours
         changed="$(compare -metric AE "$first" "$second" null: 2>&1 || true)"
-        ((c1 >= 100 && c2 >= 100 && changed > 0)) && break
+        ((plasma == 2 && changed > 0)) && break
     done
-    ((c1 >= 100 && c2 >= 100)) ||
+    ((plasma == 2)) ||
         fail "$label: the window shows $c1 and $c2 colours, not the plasma (see $first, $second)"
     ((changed > 0)) || fail "$label: two shots a second apart are the same (see $first, $second)"
     animated_colours="$c1/$c2"
     animated_changed="$changed"
 }
 
-# wait_colourful_crops GRAB SHOT CROP1 CROP2: takes pictures with the xwd
-# command GRAB into SHOT (PNG) for up to 10 s until both crops (WxH+X+Y) hold
-# 20 colours or more; false if they never do. crop_colours tells both counts.
+# wait_colourful_crops NAME WINDOW CROP1 CROP2: takes screenshots as NAME of
+# WINDOW (the whole screen when empty) for up to 10 s until both crops
+# (WxH+X+Y) hold 20 colours or more; false if they never do. Sets shot (the
+# path) and crop_colours (both counts).
 wait_colourful_crops() {
-    local grab="$1" shot="$2" first=0 second=0
+    local first=0 second=0
     for _ in $(seq 20); do
-        # shellcheck disable=SC2086
-        $grab | convert xwd:- "png:$shot"
+        shot="$(screenshot "$1" "$2")"
         convert "$shot" -crop "$3" +repage "$session_dir/crop1.png"
         convert "$shot" -crop "$4" +repage "$session_dir/crop2.png"
         first="$(colour_count "$session_dir/crop1.png")"
@@ -114,12 +112,14 @@ wait_colourful_crops() {
 }
 
 # start_parent WIDTH HEIGHT: a stand-in for the daemon's window, selecting the
-# input a daemon selects; sets parent (its id) and parent_events (its output).
+# input a daemon selects; sets parent (its id), parent_pid and parent_events
+# (its output).
+parents=0
 start_parent() {
-    parent_events="$session_dir/parent.$RANDOM"
-    "$parent_program" "$1" "$2" input >"$parent_events" &
-    parent_pid=$!
-    on_exit "kill $parent_pid"
+    parents=$((parents + 1))
+    start "parent_$parents" "$parent_program" "$1" "$2" input
+    parent_pid=$last_pid
+    parent_events="$session_dir/parent_$parents.out"
     parent=""
     for _ in $(seq 50); do
         parent="$(head -n 1 "$parent_events" | tr -d '[:space:]')"
@@ -147,9 +147,8 @@ run_hack() {
             ;;
         "ENV_DECIMAL") env_args=(env "XSCREENSAVER_WINDOW=$parent") ;;
     esac
-    "${env_args[@]}" "$hack" "${args[@]}" >"$session_dir/hack.log" 2>&1 &
-    saver_pid=$!
-    on_exit "kill $saver_pid"
+    start hack "${env_args[@]}" "$hack" "${args[@]}"
+    saver_pid=$last_pid
     local comm=""
     for _ in $(seq 30); do
         comm="$(ps -o comm= -p "$saver_pid" 2>/dev/null || true)"
@@ -157,20 +156,16 @@ run_hack() {
         sleep 0.1
     done
     [[ "$comm" == glimmora ]] ||
-        fail "$label: process $saver_pid is '$comm', not glimmora: $(cat "$session_dir/hack.log")"
+        fail "$label: process $saver_pid is '$comm', not glimmora"
 }
 
 # end_parent LABEL: the daemon takes its window away: the saver ends cleanly.
 end_parent() {
-    local label="$1" status=0
+    local label="$1"
     kill "$parent_pid"
     wait "$parent_pid" 2>/dev/null || true
-    if wait_gone "$saver_pid" 3; then
-        wait "$saver_pid" || status=$?
-    else
-        fail "$label: the saver still runs after its window was destroyed"
-    fi
-    [[ "$status" == 0 ]] || fail "$label: the saver ended with status $status: $(cat "$session_dir/hack.log")"
+    wait_end "$saver_pid" 3 || fail "$label: the saver still runs after its window was destroyed"
+    [[ "$exit_status" == 0 ]] || fail "$label: the saver ended with status $exit_status"
 }
 
 # The hack in a window the size of a settings dialog's preview: glimmora's
@@ -216,12 +211,12 @@ case_window() {
         fail "$label: a click in the saver did not reach the daemon's window: $(cat "$parent_events")"
     grep -qx "motion" "$parent_events" ||
         fail "$label: pointer motion did not reach the daemon's window: $(cat "$parent_events")"
-    alive "$saver_pid" || fail "$label: the saver ended on input: $(cat "$session_dir/hack.log")"
+    alive "$saver_pid" || fail "$label: the saver ended on input"
 
     # A wider window: the child follows it, and the 4:3 picture is 267 x 200
     # in its middle, black bars of 66 columns at each side.
     xdotool windowsize --sync "$parent" 400 200
-    local child="" shot="" bars=-1 middle=0
+    local child="" shot="" bars=-1 middle=0 plasma=0
     for _ in $(seq 30); do
         child="$(saver_child_geometry)"
         [[ "$child" == 400x200+0+0 ]] && break
@@ -229,18 +224,20 @@ case_window() {
     done
     [[ "$child" == 400x200+0+0 ]] || fail "$label: the saver's window is $child after the resize"
     for _ in $(seq 20); do
-        shot="$(window_shot hack_window_resized "$parent")"
+        shot="$(screenshot hack_window_resized "$parent")"
         convert "$shot" -crop 66x200+0+0 +repage "$session_dir/left.png"
         convert "$shot" -crop 66x200+334+0 +repage "$session_dir/right.png"
         convert "$shot" -crop 260x200+70+0 +repage "$session_dir/middle.png"
         bars=$((2 * 66 * 200 - $(count_pixels "$session_dir/left.png" black) -
             $(count_pixels "$session_dir/right.png" black)))
-        middle="$(colour_count "$session_dir/middle.png")"
-        ((bars == 0 && middle >= 100)) && break
+        plasma=0
+        shows_plasma "$session_dir/middle.png" && plasma=1
+        middle=$colours
+        ((bars == 0 && plasma)) && break
         sleep 0.5
     done
     ((bars == 0)) || fail "$label: $bars pixels of the side bars are not black (see $shot)"
-    ((middle >= 100)) || fail "$label: the middle has $middle colours after the resize (see $shot)"
+    ((plasma)) || fail "$label: the middle has $middle colours after the resize (see $shot)"
     end_parent "$label"
     echo "ok: $label: clicks and motion reach the daemon's window; resized to 400x200," \
         "the picture follows with $middle colours between black bars ($shot)"
@@ -249,11 +246,10 @@ case_window() {
     # usual meaning: the preview line (black and one green) in a small window.
     label="GLIMMORA_HOSTED=yes"
     start_parent "$width" "$height"
-    GLIMMORA_HOSTED=yes "$(dirname "$hack")/glimmora" /p "$parent" 2>"$session_dir/saver.err" &
-    saver_pid=$!
-    on_exit "kill $saver_pid"
+    start saver env GLIMMORA_HOSTED=yes "$(dirname "$hack")/glimmora" /p "$parent"
+    saver_pid=$last_pid
     sleep 2
-    shot="$(window_shot hack_window_unreadable_hosted "$parent")"
+    shot="$(screenshot hack_window_unreadable_hosted "$parent")"
     local colours
     colours="$(colour_count "$shot")"
     ((colours <= 2)) || fail "$label: $colours colours in a small window, not the preview line ($shot)"
@@ -310,11 +306,7 @@ case_install() {
 case_seam() {
     hack="$1"
     parent_program="$2"
-    monitors_screen_usable ||
-        skip "no Xorg with the dummy driver here, or not root (Xorg needs root)"
-    start_monitors_screen "$session_dir" || fail "Xorg did not start"
-    on_exit stop_monitors_screen
-    set_monitors 1024x768 1024x768 || fail "cannot lay out two monitors"
+    start_monitors 1024x768 1024x768
 
     local label="a 400x300 window across the seam"
     start_parent 400 300
@@ -322,8 +314,7 @@ case_seam() {
     run_hack "$label" "--window-id HEX"
     wait_animated "$label" "$parent" hack_window_seam
     # Copies per monitor would be 200 x 150 each, black above and below.
-    local shot="$GLIMMORA_SHOTS/hack_window_seam.png"
-    wait_colourful_crops "xwd -id $parent -silent" "$shot" 400x40+0+0 400x40+0+260 ||
+    wait_colourful_crops hack_window_seam "$parent" 400x40+0+0 400x40+0+260 ||
         fail "$label: the top and bottom 40 rows hold $crop_colours colours, not one picture filling the window (see $shot)"
     end_parent "$label"
     echo "ok: $label: one picture fills it ($crop_colours colours in its top and bottom rows, $shot)"
@@ -332,12 +323,9 @@ case_seam() {
     # X screen, so each monitor gets its own picture, as /s gives them. One
     # picture over both would leave the outer quarters black.
     label="--root on the desktop of two monitors"
-    env -u XSCREENSAVER_WINDOW "$hack" --root >"$session_dir/root.log" 2>&1 &
-    saver_pid=$!
-    on_exit "kill $saver_pid"
-    shot="$GLIMMORA_SHOTS/hack_root_two_monitors.png"
-    wait_colourful_crops "xwd -root -silent" "$shot" 100x768+0+0 100x768+1948+0 ||
-        fail "$label: the outer 100 columns hold $crop_colours colours, not a picture on each monitor (see $shot; $(cat "$session_dir/root.log"))"
+    start root env -u XSCREENSAVER_WINDOW "$hack" --root
+    wait_colourful_crops hack_root_two_monitors "" 100x768+0+0 100x768+1948+0 ||
+        fail "$label: the outer 100 columns hold $crop_colours colours, not a picture on each monitor (see $shot)"
     echo "ok: $label: a picture on each monitor ($crop_colours colours at the outer edges, $shot)"
 }
 

@@ -13,38 +13,32 @@
 # Needs GLIMMORA_SHOTS. Exits 77 when it cannot run here (see SKIP lines).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
+# shellcheck source=../lib/daemon_user.sh
+source "$e2e_lib/daemon_user.sh"
+# shellcheck source=install.sh
+source "$here/install.sh"
 build="$1"
 
 precondition() {
-    [[ "$(id -u)" == 0 ]] || {
-        echo "SKIP: needs root for a private mount namespace (the daemon only runs hacks under /usr)"
-        exit 77
-    }
+    [[ "$(id -u)" == 0 ]] ||
+        skip "needs root for a private mount namespace (the daemon only runs hacks under /usr)"
     local tool
     for tool in mate-screensaver mate-screensaver-command dbus-run-session gsettings unshare \
         mount runuser setsid; do
-        command -v "$tool" >/dev/null || {
-            echo "SKIP: $tool is not installed"
-            exit 77
-        }
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
+    unshare --mount --propagation private true 2>/dev/null ||
+        skip "no private mount namespace here (unshare --mount failed)"
 }
 
 # Everything below runs in the private mount namespace: mounts made there
 # vanish with its last process.
 if [[ -z "${GLIMMORA_PRIVATE_MOUNTS:-}" ]]; then
     precondition
-    unshare --mount --propagation private true 2>/dev/null || {
-        echo "SKIP: no private mount namespace here (unshare --mount failed)"
-        exit 77
-    }
-    exec env GLIMMORA_PRIVATE_MOUNTS=1 unshare --mount --propagation private "$0" "$@"
+    run_in_private_mounts "$@"
 fi
-
-# shellcheck source=session.sh
-source "$here/session.sh"
-# shellcheck source=daemon_user.sh
-source "$here/daemon_user.sh"
 
 # stage_over_usr: the staged /usr laid over the real one (overlayfs, read
 # only). Where overlayfs is missing: a folder with the hack and glimmora
@@ -109,15 +103,8 @@ done
 
 mate_command --activate >"$session_dir/activate.log" 2>&1 ||
     fail "mate-screensaver-command --activate: $(cat "$session_dir/activate.log"); $(logs)"
-shot=""
-colours=0
-for _ in $(seq 40); do
-    sleep 0.5
-    shot="$(screenshot mate_activated)"
-    colours="$(colour_count "$shot")"
-    ((colours >= 100)) && break
-done
-((colours >= 100)) || fail "after --activate the screen shows $colours colours (see $shot); $(logs)"
+wait_plasma mate_activated 20 ||
+    fail "after --activate the screen shows $colours colours (see $shot); $(logs)"
 savers="$(session_saver_pids | tr '\n' ' ')"
 [[ -n "$savers" ]] || fail "no glimmora process under the daemon: $(session_processes)"
 grep -q "glimmora-xscreensaver --root" "$state/daemon.log" ||

@@ -7,12 +7,14 @@
 # Needs GLIMMORA_SHOTS. Exits 77 when the case cannot run here (see SKIP lines).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=session.sh
-source "$here/session.sh"
-# shellcheck source=daemon_user.sh
-source "$here/daemon_user.sh"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
+# shellcheck source=../lib/daemon_user.sh
+source "$e2e_lib/daemon_user.sh"
 # shellcheck source=../lib/monitors_screen.sh
-source "$here/../lib/monitors_screen.sh"
+source "$e2e_lib/monitors_screen.sh"
+# shellcheck source=install.sh
+source "$here/install.sh"
 
 case_name="$1"
 build="$2"
@@ -88,30 +90,33 @@ activate_until() {
 deactivate() {
     xss -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
     expect_savers_end
-    local shot colours
+    local shot
     shot="$(screenshot "$1")"
-    colours="$(colour_count "$shot")"
-    ((colours < 100)) || fail "after -deactivate the screen still shows $colours colours ($shot)"
+    if shows_plasma "$shot"; then
+        fail "after -deactivate the screen still shows $colours colours ($shot)"
+    fi
 }
 
-# plasma_on_screen SHOT: many colours on the screen.
+# plasma_on_screen SHOT: the plasma on the screen.
 plasma_on_screen() {
-    local colours
-    colours="$(colour_count "$1")"
+    local plasma=0
+    shows_plasma "$1" && plasma=1
     check_said="the screen shows $colours colours"
-    ((colours >= 100))
+    ((plasma))
 }
 
 # plasma_on_each_half SHOT: many colours on each monitor, the left and the
 # right half of the screen; not the preview line alone (black and one green).
 plasma_on_each_half() {
-    local left right
+    local left right plasma=0
     convert "$1" -crop 50%x100%+0+0 +repage "$session_dir/left.png"
     convert "$1" -gravity east -crop 50%x100%+0+0 +repage "$session_dir/right.png"
-    left="$(colour_count "$session_dir/left.png")"
-    right="$(colour_count "$session_dir/right.png")"
+    shows_plasma "$session_dir/left.png" && plasma=$((plasma + 1))
+    left=$colours
+    shows_plasma "$session_dir/right.png" && plasma=$((plasma + 1))
+    right=$colours
     check_said="the left monitor shows $left colours, the right one $right"
-    ((left >= 100 && right >= 100))
+    ((plasma == 2))
 }
 
 case_one() {
@@ -123,19 +128,16 @@ case_one() {
     local savers
     savers="$(session_saver_pids)"
     [[ -n "$savers" ]] || fail "no glimmora process under the daemon: $(session_processes)"
-    echo "ok: -activate: $check_said ($GLIMMORA_SHOTS/daemon_activated.png), glimmora runs as pid $savers"
+    echo "ok: -activate: $check_said ($shots/daemon_activated.png), glimmora runs as pid $savers"
     deactivate daemon_deactivated
     echo "ok: -deactivate ended the hack; no glimmora process is left"
 }
 
 case_monitors() {
-    monitors_screen_usable ||
-        skip "no Xorg with the dummy driver here, or not root (Xorg needs root)"
+    need_monitors_screen
     ensure_daemon_user
     install_hack
-    start_monitors_screen "$session_dir" || fail "Xorg did not start"
-    on_exit stop_monitors_screen
-    set_monitors 1024x768 1024x768 || fail "cannot lay out two monitors"
+    start_monitors 1024x768 1024x768
     local monitors
     monitors="$(monitor_list | tr '\n' ' ')"
     [[ "$monitors" == "1024x768+0+0 1024x768+1024+0 " ]] || fail "monitors: $monitors"
@@ -148,7 +150,7 @@ case_monitors() {
     savers="$(session_saver_pids | tr '\n' ' ')"
     count="$(wc -w <<<"$savers")"
     ((count == 2)) || fail "$count glimmora processes for two monitors: $(session_processes)"
-    echo "ok: two monitors: $check_said ($GLIMMORA_SHOTS/daemon_two_monitors.png);" \
+    echo "ok: two monitors: $check_said ($shots/daemon_two_monitors.png);" \
         "glimmora runs as pids $savers"
     deactivate daemon_two_monitors_deactivated
     echo "ok: -deactivate ended both hacks"

@@ -2,12 +2,15 @@
 # Reads the built i686 Glimmora.scr and checks that it sets the x87 unit to
 # 53-bit precision: it imports _controlfp from msvcrt.dll and calls it with
 # _PC_53 (0x10000) under the mask _MCW_PC (0x30000).
-#   check_x87_precision.sh <i686 objdump> <Glimmora.scr>
+#   x87_precision_test.sh <i686 objdump> <Glimmora.scr>
 set -euo pipefail
+# shellcheck source=../lib/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
+
 objdump="$1"
 scr="$2"
 
-fail() { echo "FAIL: $scr: $*" >&2; exit 1; }
+case_name="$scr"
 
 [[ -f "$scr" ]] || fail "missing; tools/test-stages/20-windows.sh builds it"
 headers="$("$objdump" -p "$scr")" || fail "objdump cannot read it"

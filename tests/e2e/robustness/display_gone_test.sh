@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # glimmora when its display goes away. One case per run:
 #
-#   display_gone.sh CASE GLIMMORA
+#   display_gone_test.sh CASE GLIMMORA
 #
 #   fullscreen   /s runs; the X server is killed: the saver ends within 2 s,
 #                by itself (not by a signal), with a line on standard error
@@ -14,46 +14,11 @@
 #
 # Each run starts its own Xvfb (-displayfd) and ends everything it started.
 set -euo pipefail
-# shellcheck source=../lib/virtual_screen.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/virtual_screen.sh"
-# shellcheck source=../lib/case_steps.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/case_steps.sh"
+# shellcheck source=../lib/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
 
 case_name="$1"
 glimmora="$2"
-
-unset WAYLAND_DISPLAY XAUTHORITY
-work="$(mktemp -d /tmp/glimmora-gone.XXXXXX)"
-pids=()
-xvfb=""
-
-finish() {
-    local pid
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    [[ -n "$xvfb" ]] && kill -9 "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap finish EXIT
-
-start_screen() {
-    start_virtual_screen "$work" 800x600x24 || fail "no virtual screen"
-    xvfb=$virtual_screen_pid
-}
-
-# window_id TITLE SECONDS: the id of the first window with that title.
-window_id() {
-    local i line
-    for i in $(seq $(($2 * 10))); do
-        line="$(xwininfo -root -tree 2>/dev/null | grep -m1 "\"$1\":" || true)"
-        if [[ -n "$line" ]]; then
-            awk '{print $1}' <<<"$line"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no window \"$1\" after $2 s"
-}
 
 # ended_by_itself STATUS: a failure status of the program's own (255 is its
 # -1), not 0 and not the 128 + n of a process ended by signal n (a crash, an
@@ -67,60 +32,51 @@ ended_by_itself() {
 saver_on_screen() {
     local title="$1"
     shift
-    "$glimmora" "$@" >"$work/saver.out" 2>"$work/saver.err" </dev/null &
-    local saver=$!
-    pids+=("$saver")
-    window_id "$title" 5 >/dev/null
+    start saver "$glimmora" "$@"
+    local saver=$last_pid
+    wait_window "$title" 5 >/dev/null
     server_goes "$saver"
 }
 
 # The saver is running on the screen; the X server goes away at once.
 server_goes() {
-    local saver="$1" i
+    local saver="$1"
     sleep 1.5
     alive "$saver" || fail "the saver ended before the X server went"
-    kill -9 "$xvfb"
-    wait "$xvfb" 2>/dev/null || true
-    xvfb=""
+    stop_screen KILL
     local begin end
     begin=$(date +%s%N)
-    for i in $(seq 60); do
-        alive "$saver" || break
-        sleep 0.05
-    done
+    wait_end "$saver" 3 || fail "the saver still runs 3 s after the X server went"
     end=$(date +%s%N)
-    alive "$saver" && fail "the saver still runs 3 s after the X server went"
-    local status=0
-    wait "$saver" || status=$?
+    local status=$exit_status
     local ms=$(((end - begin) / 1000000))
     ((ms <= 2000)) || fail "the saver took $ms ms to end"
     ended_by_itself "$status" || fail "status $status after the X server went"
-    grep -qi "lost the connection to the X server" "$work/saver.err" ||
+    grep -qi "lost the connection to the X server" "$session_dir/saver.err" ||
         fail "no line on standard error about the lost X server"
-    [[ "$(wc -l <"$work/saver.err")" -le 3 ]] || fail "more than a few lines on standard error"
-    ls "$work"/core* >/dev/null 2>&1 && fail "a core file was left"
-    echo "$case_name: ended $ms ms after the X server went, status $status: $(head -1 "$work/saver.err")"
+    [[ "$(wc -l <"$session_dir/saver.err")" -le 3 ]] || fail "more than a few lines on standard error"
+    ls "$session_dir"/core* >/dev/null 2>&1 && fail "a core file was left"
+    echo "$case_name: ended $ms ms after the X server went, status $status: $(head -1 "$session_dir/saver.err")"
 }
 
-cd "$work"
+cd "$session_dir"
 ulimit -c unlimited 2>/dev/null || true
 
 case "$case_name" in
 fullscreen)
-    start_screen
+    start_screen 800x600
     saver_on_screen "Screen Saver" /s
     ;;
 
 preview)
-    start_screen
-    xlogo -geometry 300x200+10+10 >"$work/parent.out" 2>"$work/parent.err" </dev/null &
-    pids+=("$!")
-    parent="$(window_id xlogo 5)"
+    start_screen 800x600
+    start parent xlogo -geometry 300x200+10+10
+    parent="$(wait_window xlogo 5)"
     saver_on_screen "Preview" /p "$((parent))"
     ;;
 
 about)
-    start_screen
+    start_screen 800x600
     saver_on_screen "Glimmora 2" /c
     ;;
 
@@ -129,15 +85,15 @@ no_display)
     for words in /s "/p 1234"; do
         status=0
         # shellcheck disable=SC2086
-        timeout 5 "$glimmora" $words >"$work/saver.out" 2>"$work/saver.err" </dev/null || status=$?
+        timeout 5 "$glimmora" $words >"$session_dir/saver.out" 2>"$session_dir/saver.err" </dev/null || status=$?
         ((status != 124)) || fail "'$words' without a display hung"
         ended_by_itself "$status" || fail "'$words' without a display: status $status"
         if [[ "$words" == /s ]]; then
-            [[ -s "$work/saver.err" ]] || fail "'$words' without a display said nothing"
+            [[ -s "$session_dir/saver.err" ]] || fail "'$words' without a display said nothing"
         else
             ((status == 255)) || fail "'$words' without a display: status $status, not 255"
         fi
-        echo "$words without a display: status $status: $(head -1 "$work/saver.err")"
+        echo "$words without a display: status $status: $(head -1 "$session_dir/saver.err")"
     done
     ;;
 

@@ -1,9 +1,8 @@
-# shellcheck shell=bash
-# Sourced by the daemon tests. Screen-saver daemons refuse to start hacks as
-# root, so as root a test runs them as an unprivileged user of its own, made
-# once (a system user without a home or a login shell).
-#
-# Needs session.sh (fail, skip, session_dir).
+# shellcheck shell=bash disable=SC2154  # session_dir is session.sh's, daemon_sid the test's
+# Sourced, after session.sh, by the tests of daemons that refuse to run as
+# root (screen-saver daemons will not start hacks as root): as root a test
+# runs them as an unprivileged user of its own, made once (a system user
+# without a home or a login shell).
 
 daemon_user="${GLIMMORA_HACK_TEST_USER:-glimmora-e2e}"
 
@@ -38,7 +37,8 @@ give_to_daemon_user() {
     chown -R "$daemon_user" "$@"
 }
 
-# Processes of the session whose leader is $daemon_sid, with their command names.
+# session_processes: the processes of the session whose leader is $daemon_sid
+# (the daemon started with setsid), with their command names.
 session_processes() { ps -o pid=,stat=,comm= -s "$daemon_sid" 2>/dev/null | awk '$2 !~ /^Z/'; }
 
 # session_saver_pids: the glimmora processes of that session.
@@ -49,7 +49,7 @@ session_saver_pids() { session_processes | awk '$3 == "glimmora" { print $1 }'; 
 expect_savers_end() {
     local pid left
     for pid in $(session_saver_pids); do
-        wait_gone "$pid" 5 || fail "glimmora (pid $pid) still runs: $(session_processes)"
+        wait_end "$pid" 5 || fail "glimmora (pid $pid) still runs: $(session_processes)"
     done
     left="$(session_processes | awk '$3 == "glimmora" || $3 == "glimmora-xscree"')"
     [[ -z "$left" ]] || fail "left running: $left"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Reads a built Glimmora.scr and checks what Windows needs to accept it:
-#   check_scr.sh <objdump> <Glimmora.scr> <PE32|PE32+>
+#   scr_test.sh <objdump> <Glimmora.scr> <PE32|PE32+>
 # a GUI program of the expected word size, subsystem version 4.0 (so Windows 95,
 # 98 and NT 4 load it), importing system libraries only (the runtimes are
 # linked in) and no call those systems lack.
 set -euo pipefail
+# shellcheck source=../lib/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
+
 objdump="$1"
 scr="$2"
 want_magic="$3"
 
-fail() { echo "FAIL: $scr: $*" >&2; exit 1; }
+case_name="$scr"
 
 [[ -f "$scr" ]] || fail "missing; tools/test-stages/20-windows.sh builds it"
 headers="$("$objdump" -p "$scr")" || fail "objdump cannot read it"

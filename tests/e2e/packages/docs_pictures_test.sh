@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # The pictures the README opens with (tools/make-docs-pictures.sh): there,
 # small enough for a repository page, and showing what they say they show.
-#   docs_pictures.sh SOURCE_DIR
+#   docs_pictures_test.sh SOURCE_DIR
 set -euo pipefail
+# shellcheck source=../lib/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
+
 root="$1"
 gallery="$root/docs/gallery.png"
 film="$root/docs/animation.gif"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 for file in "$gallery" "$film"; do
     [[ -f "$file" ]] || fail "missing $file (tools/make-docs-pictures.sh makes it)"
