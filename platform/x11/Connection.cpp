@@ -1,6 +1,5 @@
 #include "platform/x11/Connection.h"
 
-#include <X11/Xatom.h>
 #include <unistd.h>
 
 #include <cstdio>

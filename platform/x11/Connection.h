@@ -7,10 +7,7 @@
 // process at once with one line on standard error.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/XHeaders.h"
 
 namespace glimmora::x11 {
 

@@ -1,7 +1,5 @@
 #include "platform/x11/Drawing.h"
 
-#include <X11/Xutil.h>
-
 #include <vector>
 
 namespace glimmora::x11 {
@@ -47,9 +45,9 @@ void DrawMask(Display* display, Drawable target, GC gc, const TextMask& mask, in
             }
         }
     }
-    Pixmap stipple = XCreateBitmapFromData(display, target, bits.data(),
-                                           static_cast<unsigned>(mask.width),
-                                           static_cast<unsigned>(mask.height));
+    Pixmap stipple =
+        XCreateBitmapFromData(display, target, bits.data(), static_cast<unsigned>(mask.width),
+                              static_cast<unsigned>(mask.height));
     XGCValues values;
     values.foreground = ink;
     values.background = paper;

@@ -1,10 +1,7 @@
 // Small drawing helpers shared by the windows and the message box.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/XHeaders.h"
 
 #include <cstdint>
 

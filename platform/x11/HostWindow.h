@@ -9,10 +9,7 @@
 // Without hosted mode none of this applies and every call here is a no-op.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/XHeaders.h"
 
 namespace glimmora::x11 {
 

@@ -1,10 +1,7 @@
 // X key symbols as the virtual-key codes the program's window messages carry.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/X.h>
+#include "platform/x11/XHeaders.h"
 
 namespace glimmora::x11 {
 

@@ -1,15 +1,14 @@
 #include "platform/x11/MessageBox.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/api/WinUser.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Drawing.h"
 
@@ -23,7 +22,7 @@ constexpr int kLineHeight = 20;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
 constexpr int kMinimumWidth = 240;
-constexpr std::uint32_t kFace = 0xECECEC;     // 0x00BBGGRR
+constexpr std::uint32_t kFace = 0xECECEC;  // 0x00BBGGRR
 constexpr std::uint32_t kInk = 0x000000;
 constexpr std::uint32_t kButtonFace = 0xF8F8F8;
 constexpr std::uint32_t kButtonEdge = 0x707070;
@@ -84,8 +83,6 @@ Bool ForWindow(Display*, XEvent* event, XPointer window) {
     return event->xany.window == *reinterpret_cast<Window*>(window) ? True : False;
 }
 
-}  // namespace
-
 void RunMessageBox(Display* display, Window owner, const char* text, const char* caption) {
     const Atoms& atoms = AtomsOf();
     int screen = DefaultScreen(display);
@@ -95,8 +92,8 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
     if (!Supported(box.format)) box.format = PixelFormat{};  // drawn in guessed colours
     int textWidth = 0;
     for (const std::string& line : SplitLines(text)) {
-        box.lines.push_back(RasteriseLine("", kCellHeight, line.c_str(),
-                                          static_cast<int>(line.size())));
+        box.lines.push_back(
+            RasteriseLine("", kCellHeight, line.c_str(), static_cast<int>(line.size())));
         textWidth = std::max(textWidth, box.lines.back().width);
     }
     box.ok = RasteriseLine("", kCellHeight, "OK", 2);
@@ -110,12 +107,12 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
     int y = std::max(0, (DisplayHeight(display, screen) - box.height) / 2);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = PixelOf(box.format, kFace);
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            StructureNotifyMask;
-    box.window = XCreateWindow(display, RootWindow(display, screen), x, y,
-                               static_cast<unsigned>(box.width), static_cast<unsigned>(box.height),
-                               0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWBackPixel | CWEventMask, &attributes);
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    box.window =
+        XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(box.width),
+                      static_cast<unsigned>(box.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     box.gc = XCreateGC(display, box.window, 0, nullptr);
 
     XStoreName(display, box.window, caption);
@@ -168,7 +165,8 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
                 break;
             }
             case ButtonPress:
-                if (event.xbutton.button == Button1 && box.InButton(event.xbutton.x, event.xbutton.y)) {
+                if (event.xbutton.button == Button1 &&
+                    box.InButton(event.xbutton.x, event.xbutton.y)) {
                     box.pressed = true;
                     box.Draw();
                 }
@@ -184,7 +182,8 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
                 }
                 break;
             case ClientMessage:
-                if (static_cast<Atom>(event.xclient.data.l[0]) == atoms.wmDeleteWindow) open = false;
+                if (static_cast<Atom>(event.xclient.data.l[0]) == atoms.wmDeleteWindow)
+                    open = false;
                 break;
             case DestroyNotify:
                 open = false;
@@ -199,6 +198,23 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
         ErrorTrap trap(display);
         XDestroyWindow(display, box.window);
     }
+}
+
+}  // namespace
+
+int ShowMessageBox(Window owner, const char* text, const char* caption) {
+    Display* display = Connect();
+    if (display != nullptr) {
+        RunMessageBox(display, owner, text, caption);
+        return IDOK;
+    }
+    // No screen to show it on.
+    std::string shown = text;
+    for (char& c : shown) {
+        if (c == '\r') c = '\n';
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, shown.c_str());
+    return IDOK;
 }
 
 }  // namespace glimmora::x11

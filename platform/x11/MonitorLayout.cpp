@@ -79,8 +79,7 @@ std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& moni
     return areas;
 }
 
-std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
-                                      int pageHeight) {
+std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth, int pageHeight) {
     std::vector<Rect> placements;
     for (const Rect& area : areas) {
         Rect inside = Letterbox(pageWidth, pageHeight, area.width, area.height);
@@ -89,6 +88,13 @@ std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
             Rect{area.x + inside.x, area.y + inside.y, inside.width, inside.height});
     }
     return placements;
+}
+
+std::uint64_t FramePeriodOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal) {
+    if (dotClock == 0 || hTotal == 0 || vTotal == 0) return 0;
+    double rate = static_cast<double>(dotClock) / (static_cast<double>(hTotal) * vTotal);
+    if (rate < 20 || rate > 500) return 0;
+    return static_cast<std::uint64_t>(1e6 / rate);
 }
 
 }  // namespace glimmora::x11

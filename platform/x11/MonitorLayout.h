@@ -1,10 +1,12 @@
 // The monitors of an X screen and where pictures go on them: which monitors
 // to believe, which monitor holds a window, and where each copy of the page
-// lands so that no copy crosses a monitor's edge.
+// lands so that no copy crosses a monitor's edge; and how long a monitor's
+// frame lasts.
 //
 // Nothing here talks to the X server, so all of it is tested on its own.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/x11/PixelConversion.h"
@@ -46,7 +48,13 @@ std::vector<Rect> PictureAreas(const Rect& window, const std::vector<Rect>& moni
 
 // Where the page lands in each area: letterboxed inside it, in the window's
 // coordinates.
-std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth,
-                                      int pageHeight);
+std::vector<Rect> PagePlacements(const std::vector<Rect>& areas, int pageWidth, int pageHeight);
+
+// Microseconds from one frame to the next in a display mode with these
+// timings (the pixel clock in Hz, pixels per line and lines per frame with
+// the blanking); 0 for a mode that has no timings (a virtual frame buffer's)
+// or a rate no monitor has (outside 20 to 500 Hz), where pacing to it would
+// do harm.
+std::uint64_t FramePeriodOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal);
 
 }  // namespace glimmora::x11

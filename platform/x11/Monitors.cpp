@@ -1,8 +1,5 @@
 #include "platform/x11/Monitors.h"
 
-#include <X11/extensions/Xinerama.h>
-#include <X11/extensions/Xrandr.h>
-
 #include <algorithm>
 
 namespace glimmora::x11 {
@@ -57,13 +54,13 @@ bool MonitorWatch::Take(XEvent& event) {
     return true;
 }
 
-bool MonitorWatch::Refresh() {
+bool MonitorWatch::Update() {
     if (!stale_) return false;
     stale_ = false;
     Rect screen = screen_;
     std::vector<Rect> monitors = monitors_;
     Read();
-    return !(screen == screen_) || monitors != monitors_;
+    return screen != screen_ || monitors != monitors_;
 }
 
 void MonitorWatch::Read() {
@@ -77,12 +74,15 @@ void MonitorWatch::Read() {
     if (XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth)) {
         screen_ = Rect{0, 0, static_cast<int>(width), static_cast<int>(height)};
     }
-    for (auto source :
-         {&MonitorWatch::FromMonitorList, &MonitorWatch::FromCrtcs, &MonitorWatch::FromXinerama}) {
-        monitors_ = UsableMonitors((this->*source)(), screen_.width, screen_.height);
-        if (!monitors_.empty()) return;
+    Crtcs crtcs = ReadCrtcs();
+    framePeriod_ = crtcs.framePeriod;
+    // The sources, best first; the next one is asked only when one has nothing usable.
+    monitors_ = UsableMonitors(FromMonitorList(), screen_.width, screen_.height);
+    if (monitors_.empty()) monitors_ = UsableMonitors(crtcs.lit, screen_.width, screen_.height);
+    if (monitors_.empty()) {
+        monitors_ = UsableMonitors(XineramaScreens(display_), screen_.width, screen_.height);
     }
-    monitors_ = {screen_};
+    if (monitors_.empty()) monitors_ = {screen_};
 }
 
 std::vector<Rect> MonitorWatch::FromMonitorList() const {
@@ -103,8 +103,8 @@ std::vector<Rect> MonitorWatch::FromMonitorList() const {
     return found;
 }
 
-std::vector<Rect> MonitorWatch::FromCrtcs() const {
-    std::vector<Rect> found;
+MonitorWatch::Crtcs MonitorWatch::ReadCrtcs() const {
+    Crtcs found;
     if (!randr_ || !AtLeast(randrMajor_, randrMinor_, 1, 2)) return found;
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
     if (resources == nullptr) return found;
@@ -125,19 +125,21 @@ std::vector<Rect> MonitorWatch::FromCrtcs() const {
             Rect rect{crtc->x, crtc->y, static_cast<int>(crtc->width),
                       static_cast<int>(crtc->height)};
             if (resources->crtcs[c] == primaryCrtc) {
-                found.insert(found.begin(), rect);
+                found.lit.insert(found.lit.begin(), rect);
             } else {
-                found.push_back(rect);
+                found.lit.push_back(rect);
+            }
+        }
+        for (int m = 0; m < resources->nmode && found.framePeriod == 0; ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            if (mode.id == crtc->mode) {
+                found.framePeriod = FramePeriodOf(mode.dotClock, mode.hTotal, mode.vTotal);
             }
         }
         XRRFreeCrtcInfo(crtc);
     }
     XRRFreeScreenResources(resources);
     return found;
-}
-
-std::vector<Rect> MonitorWatch::FromXinerama() const {
-    return XineramaScreens(display_);
 }
 
 }  // namespace glimmora::x11

@@ -5,14 +5,14 @@
 // list (1.5), else the lit CRTCs (RandR 1.2), else Xinerama, else the whole
 // screen as one monitor. The primary monitor comes first where the server
 // names one. RandR's change notices (a monitor added, removed, moved or
-// resized, the screen resized) mark the layout for reading again.
+// resized, its mode changed, the screen resized) mark the layout for reading
+// again. The display's refresh is read with the layout, from the same CRTCs,
+// so it follows the monitors too.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
+#include "platform/x11/XHeaders.h"
 
-#include <X11/Xlib.h>
-
+#include <cstdint>
 #include <vector>
 
 #include "platform/x11/MonitorLayout.h"
@@ -30,20 +30,30 @@ class MonitorWatch {
 
     const std::vector<Rect>& Monitors() const { return monitors_; }
     // The whole screen: what a full-screen window covers.
-    Rect Screen() const { return screen_; }
+    Rect WholeScreen() const { return screen_; }
+    // Microseconds from one frame of the display to the next: the refresh of
+    // the first lit CRTC whose mode gives one. 0 where there is nothing to
+    // wait for (a virtual frame buffer, a server without RandR 1.2).
+    std::uint64_t FramePeriod() const { return framePeriod_; }
 
     // Takes a change notice of RandR's (false for any other event). The
-    // layout is read again by Refresh, once however many notices came.
+    // layout is read again by Update, once however many notices came.
     bool Take(XEvent& event);
-    // Reads the layout again if a notice came since the last read; true when
-    // the screen or a monitor changed.
-    bool Refresh();
+    // Reads the layout (and the refresh) again if a notice came since the
+    // last read; true when the screen or a monitor changed.
+    bool Update();
 
   private:
+    // What the CRTCs tell, read once for both: where the lit ones are (the
+    // primary first) and the frame period.
+    struct Crtcs {
+        std::vector<Rect> lit;
+        std::uint64_t framePeriod = 0;
+    };
+
     void Read();
     std::vector<Rect> FromMonitorList() const;
-    std::vector<Rect> FromCrtcs() const;
-    std::vector<Rect> FromXinerama() const;
+    Crtcs ReadCrtcs() const;
 
     Display* display_;
     Window root_;
@@ -53,6 +63,7 @@ class MonitorWatch {
     bool stale_ = false;
     Rect screen_{0, 0, 0, 0};
     std::vector<Rect> monitors_;
+    std::uint64_t framePeriod_ = 0;
 };
 
 }  // namespace glimmora::x11

@@ -7,12 +7,7 @@
 // memory, sent whole with XPutImage (a server far away).
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
+#include "platform/x11/XHeaders.h"
 
 #include <cstdint>
 

@@ -9,10 +9,7 @@
 // program's; GLIMMORA_NO_XRENDER=1 asks for the program's (tests compare the two).
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/XHeaders.h"
 
 #include <cstdint>
 #include <memory>

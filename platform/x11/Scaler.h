@@ -6,10 +6,7 @@
 // sends a picture of each place's size, for servers without XRender.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/XHeaders.h"
 
 #include <cstdint>
 #include <vector>

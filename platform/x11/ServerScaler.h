@@ -6,10 +6,7 @@
 // screen; on a server with a GPU the scaling is the GPU's.
 #pragma once
 
-// Before any X header: X names event types with macros (Expose, KeyPress).
-#include "platform/core/Backend.h"
-
-#include <X11/extensions/Xrender.h>
+#include "platform/x11/XHeaders.h"
 
 #include <memory>
 #include <vector>

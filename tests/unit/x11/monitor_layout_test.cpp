@@ -1,6 +1,8 @@
-// Monitors: which to believe, which holds a window, where the copies go.
+// Monitors: which to believe, which holds a window, where the copies go,
+// how long a frame lasts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -16,12 +18,13 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 
 namespace {
 
+using glimmora::Rect;
 using glimmora::x11::FindOuterMonitors;
+using glimmora::x11::FramePeriodOf;
 using glimmora::x11::MonitorHolding;
 using glimmora::x11::OuterMonitors;
 using glimmora::x11::PagePlacements;
 using glimmora::x11::PictureAreas;
-using glimmora::Rect;
 using glimmora::x11::UsableMonitors;
 using Rects = std::vector<Rect>;
 
@@ -133,6 +136,30 @@ TEST(PagePlacements, LetterboxesThePageInsideEachArea) {
     EXPECT_EQ(got[1].y, 0);
     EXPECT_EQ(got[1].width, 1440);
     EXPECT_EQ(got[1].height, 1080);
+}
+
+TEST(FramePeriodOf, ComesFromTheModeTimingsOnlyForRatesAMonitorHas) {
+    struct Case {
+        const char* what;
+        unsigned long dotClock;
+        unsigned hTotal, vTotal;
+        std::uint64_t expected;  // microseconds
+    } cases[] = {
+        {"1920x1080 at 60 Hz", 148500000, 2200, 1125, 16666},
+        {"1024x768 at 60 Hz (VESA)", 65000000, 1344, 806, 16665},
+        {"144 Hz", 356400000, 2200, 1125, 6944},
+        {"20 Hz, the slowest believed", 49500000, 2200, 1125, 50000},
+        {"500 Hz, the fastest believed", 1237500000, 2200, 1125, 2000},
+        {"a virtual frame buffer's mode: no timings", 0, 0, 0, 0},
+        {"no pixel clock", 0, 2200, 1125, 0},
+        {"no line length", 148500000, 0, 1125, 0},
+        {"no frame height", 148500000, 2200, 0, 0},
+        {"10 Hz: no monitor", 24750000, 2200, 1125, 0},
+        {"1000 Hz: no monitor", 2475000000, 2200, 1125, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FramePeriodOf(c.dotClock, c.hTotal, c.vTotal), c.expected) << c.what;
+    }
 }
 
 }  // namespace
