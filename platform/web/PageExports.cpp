@@ -69,17 +69,20 @@ EMSCRIPTEN_KEEPALIVE int glimmora_advance(int ticks) {
     return clock.TicksGranted();
 }
 
-// The page's state as JSON, for the tests and the curious.
+// The page's state as JSON, for the tests and the curious: the run, the
+// saver's message count (its grace is 200), frames shown, the pattern the
+// engine draws, the clock and its ticks (simulated and seeded clocks).
 EMSCRIPTEN_KEEPALIVE const char* glimmora_status() {
+    static const char* const kClockNames[] = {"real", "seeded", "simulated"};
     static std::string json;
     glimmora::web::WebBackend& backend = TheWebBackend();
     char text[320];
     std::snprintf(text, sizeof text,
                   "{\"run\":\"%s\",\"messages\":%u,\"frames\":%d,\"pattern\":%d,"
-                  "\"simulated\":%s,\"ticks\":%d}",
+                  "\"clock\":\"%s\",\"ticks\":%d}",
                   backend.CurrentRun() == RunKind::FullScreen ? "full screen" : "window",
                   static_cast<unsigned>(messageCount), backend.FramesShown(), theSaver.pattern,
-                  backend.Simulated() ? "true" : "false", backend.Clock().TicksDone());
+                  kClockNames[static_cast<int>(backend.ClockUsed())], backend.Clock().TicksDone());
     json = text;
     return json.c_str();
 }

@@ -69,7 +69,12 @@ int main() {
     for (const std::string& line : options.ignored) Log(1, line);
 
     WebBackend& backend = glimmora::web::TheWebBackend();
-    backend.Configure(options.simulatedClock, options.seeded, options.seed);
+    // The tests' clock starts where glimmora-render's does when given no seed.
+    const glimmora::web::ClockKind clock = options.simulatedClock
+                                               ? glimmora::web::ClockKind::Simulated
+                                           : options.seeded ? glimmora::web::ClockKind::Seeded
+                                                            : glimmora::web::ClockKind::Real;
+    backend.Configure(clock, options.seeded ? options.seed : 1);
     if (options.pattern >= 0) {
         const int pattern = options.pattern;
         backend.SetRunStarted([pattern] { StartOnPattern(pattern); });

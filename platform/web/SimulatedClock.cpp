@@ -9,8 +9,9 @@ namespace glimmora::web {
 
 namespace {
 
-constexpr std::size_t kClockRead = 1;
 constexpr std::size_t kOtherCall = 0;
+constexpr std::size_t kClockRead = 1;
+constexpr std::size_t kTick = 2;
 // DispatchMessageA's recorded arguments: the message, its window, its number, ...
 constexpr std::size_t kMessageNumberArgument = 2;
 
@@ -33,7 +34,7 @@ bool SimulatedClock::Begin(const platform::CallRecord& call, long long*, std::si
         *token = kClockRead;
     } else if (call.name == "DispatchMessageA" && call.args.size() > kMessageNumberArgument &&
                call.args[kMessageNumberArgument] == std::to_string(WM_TIMER)) {
-        ++ticksDone_;
+        *token = kTick;
     }
     return false;  // every call runs as it would
 }
@@ -41,6 +42,9 @@ bool SimulatedClock::Begin(const platform::CallRecord& call, long long*, std::si
 void SimulatedClock::End(std::size_t token, long long) {
     // Moved on after the reading, as the headless back-end's clock does.
     if (token == kClockRead) ++now_;
+    // A tick counts once the program has handled it: waits within it (the
+    // window procedure's Sleep(0)) do not stop the clock halfway.
+    if (token == kTick) ++ticksDone_;
 }
 
 }  // namespace glimmora::web

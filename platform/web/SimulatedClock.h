@@ -24,7 +24,7 @@ class SimulatedClock final : public platform::CallObserver {
     DWORD Now() const { return now_; }
     void Advance(DWORD milliseconds) { now_ += milliseconds; }
 
-    // Timer messages dispatched to the program since Start.
+    // Timer messages the program has handled since Start.
     int TicksDone() const { return ticksDone_; }
     int TicksGranted() const { return ticksGranted_; }
     void Grant(int ticks);

@@ -35,12 +35,10 @@ DWORD WallClockMilliseconds() {
 
 }  // namespace
 
-void WebBackend::Configure(bool simulatedClock, bool seeded, std::uint32_t seed) {
-    simulated_ = simulatedClock;
-    seeded_ = seeded;
-    // The tests' clock starts where glimmora-render's does when given no seed.
-    seed_ = seeded ? seed : (simulatedClock ? 1u : 0u);
-    platform::SetCallObserver(simulated_ ? &clock_ : nullptr);
+void WebBackend::Configure(ClockKind clock, std::uint32_t seed) {
+    clockKind_ = clock;
+    seed_ = seed;
+    platform::SetCallObserver(clock == ClockKind::Real ? nullptr : &clock_);
 }
 
 void WebBackend::BeginRun(RunKind kind) {
@@ -49,16 +47,11 @@ void WebBackend::BeginRun(RunKind kind) {
     endedFromOutside_ = false;
     startNoted_ = false;
     queued_.clear();
-    if (simulated_) {
-        clock_.Start(seed_);
-    } else if (seeded_) {
-        clockBase_ = emscripten_get_now();
-    } else {
-        // Unseeded, the engine's seed is whatever the clock reads: the
-        // time of day, so each run differs.
-        clockBase_ = emscripten_get_now();
-        seed_ = WallClockMilliseconds();
-    }
+    runStart_ = emscripten_get_now();
+    // Unseeded, the engine seeds itself with whatever the clock reads: the
+    // time of day, so each run differs.
+    if (clockKind_ == ClockKind::Real) seed_ = WallClockMilliseconds();
+    clock_.Start(seed_);
     glimmora_page_cursor(1);
     // The page may have left full screen before this run began.
     if (kind == RunKind::FullScreen && !pageFullScreen_) EndRunFromOutside(RunKind::InWindow);
@@ -157,18 +150,27 @@ bool WebBackend::Raise(NativeId window) {
 }
 
 DWORD WebBackend::Milliseconds() {
-    if (simulated_) return clock_.Now();
-    return seed_ +
-           static_cast<DWORD>(static_cast<std::uint64_t>(emscripten_get_now() - clockBase_));
+    if (clockKind_ != ClockKind::Real) return clock_.Now();
+    return seed_ + static_cast<DWORD>(static_cast<std::uint64_t>(emscripten_get_now() - runStart_));
 }
 
 void WebBackend::WaitEvents(DWORD timeout, EventSink& sink) {
     NoteStarted();
-    if (simulated_) {
-        WaitSimulated(timeout, sink);
-    } else {
-        WaitReal(timeout, sink);
+    switch (clockKind_) {
+        case ClockKind::Real:
+            WaitReal(timeout, sink);
+            break;
+        case ClockKind::Seeded:
+            WaitSeeded(timeout, sink);
+            break;
+        case ClockKind::Simulated:
+            WaitSimulated(timeout, sink);
+            break;
     }
+}
+
+void WebBackend::YieldWhenBusy() {
+    if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) Yield(0);
 }
 
 void WebBackend::WaitReal(DWORD timeout, EventSink& sink) {
@@ -176,9 +178,29 @@ void WebBackend::WaitReal(DWORD timeout, EventSink& sink) {
     presenter_.Flush();
     if (any) return;
     if (timeout == 0) {
-        if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) Yield(0);
+        YieldWhenBusy();
     } else {
         Yield(std::min(timeout, kLongestWaitMilliseconds));
+    }
+    Deliver(sink);
+}
+
+void WebBackend::WaitSeeded(DWORD timeout, EventSink& sink) {
+    bool any = Deliver(sink);
+    presenter_.Flush();
+    if (any) return;
+    // The wait for the timer is over at once on this clock, and the time
+    // charged for the rows drawn counts as passed; then the real clock
+    // catches up, so a tick takes its 30 ms.
+    if (timeout != 0 && timeout != platform::kWaitForever) clock_.Advance(timeout);
+    const double simulated = static_cast<double>(clock_.Now() - seed_);
+    const double lead = simulated - (emscripten_get_now() - runStart_);
+    if (lead >= 1) {
+        Yield(static_cast<DWORD>(std::min<double>(lead, kLongestWaitMilliseconds)));
+    } else if (timeout == platform::kWaitForever) {
+        Yield(kLongestWaitMilliseconds);
+    } else {
+        YieldWhenBusy();
     }
     Deliver(sink);
 }
@@ -201,7 +223,7 @@ void WebBackend::WaitSimulated(DWORD timeout, EventSink& sink) {
         return;
     }
     clock_.Advance(timeout);
-    if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) Yield(0);
+    YieldWhenBusy();
 }
 
 void WebBackend::Present(NativeId window, const platform::PageView& page,

@@ -10,6 +10,14 @@
 // Waiting: the program's wait for its next message gives the browser its
 // turn (emscripten_sleep under ASYNCIFY), so the saver's own message loop
 // runs unchanged; the latest presented page is shown before each wait.
+//
+// The clock, one of three:
+//   real       the browser's; the engine seeds itself from the time of day
+//   seeded     (?seed=N) glimmora-render animate's clock (SimulatedClock),
+//              kept from running ahead of the real one: the run is that
+//              tool's film for the seed, tick for tick, at 30 ms a tick
+//   simulated  (?clock=simulated) the same clock, its ticks handed out by
+//              the tests, the picture standing still in between
 #pragma once
 
 #include <cstdint>
@@ -23,13 +31,13 @@
 namespace glimmora::web {
 
 enum class RunKind { InWindow, FullScreen };
+enum class ClockKind { Real, Seeded, Simulated };
 
 class WebBackend final : public platform::Backend {
   public:
     // --- The page's runs.
-    // The clock: simulated (the tests') or real; `seeded`: the clock reads
-    // `seed` when the run starts, so the engine's start is repeatable.
-    void Configure(bool simulatedClock, bool seeded, std::uint32_t seed);
+    // The clock, and where the simulated one starts.
+    void Configure(ClockKind clock, std::uint32_t seed);
     void BeginRun(RunKind kind);
     RunKind CurrentRun() const { return run_; }
     // What the next run is: full screen once the page entered it.
@@ -47,7 +55,7 @@ class WebBackend final : public platform::Backend {
 
     // --- The page's state, for the tests.
     int FramesShown() const { return presenter_.FramesShown(); }
-    bool Simulated() const { return simulated_; }
+    ClockKind ClockUsed() const { return clockKind_; }
     SimulatedClock& Clock() { return clock_; }
 
     // --- Backend.
@@ -78,15 +86,17 @@ class WebBackend final : public platform::Backend {
     void EndRunFromOutside(RunKind next);
     bool Deliver(platform::EventSink& sink);
     void WaitReal(DWORD timeout, platform::EventSink& sink);
+    void WaitSeeded(DWORD timeout, platform::EventSink& sink);
     void WaitSimulated(DWORD timeout, platform::EventSink& sink);
+    // Lets the browser in when the program has kept it out for too long.
+    void YieldWhenBusy();
     void Yield(DWORD milliseconds);
     void NoteStarted();
     bool IsOpen(platform::NativeId window) const;
 
-    bool simulated_ = false;
-    bool seeded_ = false;
-    std::uint32_t seed_ = 0;
-    double clockBase_ = 0;  // real milliseconds at which the clock read `seed_`
+    ClockKind clockKind_ = ClockKind::Real;
+    std::uint32_t seed_ = 0;  // what the clock reads when a run starts
+    double runStart_ = 0;     // the real clock's reading then
     SimulatedClock clock_;
 
     RunKind run_ = RunKind::InWindow;
