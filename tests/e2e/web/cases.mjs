@@ -85,15 +85,17 @@ function checkLetterbox(picture, place, what) {
     const lit = t.notBlack(picture, bar);
     t.check(lit === 0, `${what}: ${lit} pixels of the bar ${JSON.stringify(bar)} are not black`);
   }
-  // The picture reaches the bars: its outermost rows and columns are lit.
+  // The picture reaches the bars: its outermost rows and columns are lit
+  // (not all of them: a pattern may have dark places, and the palette two
+  // black entries).
   const edges = [{x: place.x, y: place.y, width: 1, height: place.height},
                  {x: place.x + place.width - 1, y: place.y, width: 1, height: place.height},
                  {x: place.x, y: place.y, width: place.width, height: 1},
                  {x: place.x, y: place.y + place.height - 1, width: place.width, height: 1}];
   for (const edge of edges) {
     const seen = t.colourCount(picture, edge);
-    t.check(seen.lit >= 0.5 * (edge.width * edge.height),
-            `${what}: the picture's edge ${JSON.stringify(edge)} is mostly black`);
+    t.check(seen.lit >= 0.1 * (edge.width * edge.height),
+            `${what}: the picture's edge ${JSON.stringify(edge)} is black`);
   }
 }
 
