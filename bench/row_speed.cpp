@@ -5,8 +5,12 @@
 // by side.
 //
 //   row_speed [--path best|portable|sse2|avx2] [--rounds N]
+//   row_speed --check [--path ...]
 //
-// Prints "path NAME" and "ns/pixel MEAN" (the mean over the patterns).
+// Prints "path NAME" and "ns/pixel MEAN" (the mean over the patterns). With
+// --check it times nothing: it holds every row against EvaluatePattern pixel
+// by pixel and exits 1 if any index differs (the WebAssembly build's own
+// sines and arctangents are checked this way under Node).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +56,31 @@ const char* PathName(RowPath path) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: row_speed [--path best|portable|sse2|avx2] [--rounds N]\n");
+    std::fprintf(stderr,
+                 "usage: row_speed [--check] [--path best|portable|sse2|avx2] [--rounds N]\n");
     return 2;
+}
+
+// Every pixel of every pattern's field, row by row against pixel by pixel.
+int Check(PatternRowEvaluator& rows, RowPath path) {
+    std::vector<unsigned char> row(kWidth);
+    long differing = 0;
+    for (int pattern = 0; pattern < PatternCount; ++pattern) {
+        for (int y = 0; y < kHeight; ++y) {
+            rows.Row(pattern, y, 0, kWidth, row.data());
+            for (int x = 0; x < kWidth; ++x) {
+                const int want = EvaluatePattern(pattern, y, x) & 0xFF;
+                if (row[x] == want) continue;
+                if (++differing <= 5) {
+                    std::printf("pattern %d at (%d, %d): %d, pixel by pixel %d\n", pattern, x, y,
+                                row[x], want);
+                }
+            }
+        }
+    }
+    std::printf("path %s: %ld of %d pixels differ from EvaluatePattern\n", PathName(path),
+                differing, PatternCount * kWidth * kHeight);
+    return differing == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -61,8 +88,11 @@ int Usage() {
 int main(int argc, char** argv) {
     RowPath path = RowPath::Best;
     int rounds = 3;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
             if (!ParsePath(argv[++i], &path)) return Usage();
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
@@ -78,6 +108,7 @@ int main(int argc, char** argv) {
 
     PatternRowEvaluator rows(path);
     SetFieldGeometry(kWidth, kHeight);
+    if (check) return Check(rows, path);
     std::vector<unsigned char> field(static_cast<size_t>(kWidth) * kHeight);
     double sum = 0;
     unsigned checksum = 0;
