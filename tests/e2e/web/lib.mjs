@@ -75,14 +75,15 @@ export function serve(root) {
   });
 }
 
-export async function launch() {
+export async function launch(extraArgs = []) {
   check(fs.existsSync(kChromium), `no Chromium at ${kChromium} (Debian package chromium)`);
   return puppeteer.launch({
     executablePath: kChromium,
     headless: true,
     userDataDir: temporaryFolder('profile'),
     args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run',
-           '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
+           '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+           ...extraArgs],
   });
 }
 
