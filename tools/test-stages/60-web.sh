@@ -33,6 +33,10 @@ rm -rf "$stage"
 echo "$out/Glimmora-web.zip"
 
 tests=tests/e2e/web
+command -v npm >/dev/null || {
+    echo "npm is missing: it comes with this machine's nodejs (tools/packages.txt)" >&2
+    exit 1
+}
 if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.glimmora-installed-lock"; then
     (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
     cp "$tests/package-lock.json" "$tests/node_modules/.glimmora-installed-lock"
