@@ -182,13 +182,13 @@ const kCases = {
     await page.keyboard.press('KeyA');
     await page.mouse.click(400, 300);
     await stays('a key and a click within the grace');
-    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing');
+    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing', 40);
     await page.keyboard.press('KeyA');
     await leaves('a key after the grace');
     await waitForPlasma(page, null, 'back in the window');
 
     await enter();
-    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing');
+    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing', 40);
     await page.mouse.move(300, 200);
     await page.mouse.move(304, 200);
     await stays('a pointer move of 4 pixels');
