@@ -78,7 +78,7 @@ const char* BestRowPathName() {
         case RowPath::Avx2:
             return "avx2";
         case RowPath::Sse2:
-            return "sse2";
+            return RowsBaseVectorName();
         default:
             return "portable";
     }

@@ -31,7 +31,8 @@ enum class RowPath { Best, Portable, Sse2, Avx2 };
 // Whether this build and processor have the path (Best and Portable always).
 bool RowPathAvailable(RowPath path);
 
-// The name of the path that Best resolves to: "avx2", "sse2" or "portable".
+// The name of the path that Best resolves to: "avx2", "sse2" ("wasm-simd" in
+// the WebAssembly build, whose Sse2 path is WebAssembly SIMD) or "portable".
 const char* BestRowPathName();
 
 struct RowTables;

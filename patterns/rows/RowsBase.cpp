@@ -1,12 +1,17 @@
-// The row evaluator for every x86-64 processor (SSE2, two lanes), or with
-// the scalar library functions where SSE2 is not available.
+// The row evaluator for every x86-64 processor (SSE2, two lanes), for
+// WebAssembly with its SIMD (two lanes), or with the scalar library functions
+// where neither is available.
 #include <cmath>
 #include <cstring>
 
 #include "patterns/Terms.h"  // constants only; its inline functions are not used here
 #include "patterns/rows/RowsInternal.h"
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define GLIMMORA_ROWS_VECTOR 1
+#define GLIMMORA_ROWS_WASM 1
+#elif defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #include <emmintrin.h>
 #define GLIMMORA_ROWS_VECTOR 1
 #else
@@ -17,6 +22,59 @@ namespace glimmora_rows_base {
 namespace {
 
 #if GLIMMORA_ROWS_VECTOR
+#if defined(GLIMMORA_ROWS_WASM)
+// Four lanes, each operation on two vectors of WebAssembly SIMD: the two
+// halves are independent, so the processor overlaps them (twice as fast as
+// two lanes). The instructions give SSE2's results: the pseudo-minimum
+// pmin(b, a) is a < b ? a : b, which is what minpd gives (NaN and zeros
+// included), and likewise pmax; the conversions to integers only ever see
+// values below 2^31 in magnitude, where truncation agrees.
+typedef double Vd __attribute__((vector_size(32)));
+using Vm = decltype(Vd{} < Vd{});
+constexpr int kLanes = 4;
+typedef double Half __attribute__((vector_size(16)));
+
+inline v128_t LowOf(Vd x) {
+    return (v128_t)(Half)__builtin_shufflevector(x, x, 0, 1);
+}
+inline v128_t HighOf(Vd x) {
+    return (v128_t)(Half)__builtin_shufflevector(x, x, 2, 3);
+}
+inline Vd Joined(v128_t low, v128_t high) {
+    return __builtin_shufflevector((Half)low, (Half)high, 0, 1, 2, 3);
+}
+inline Vd VSqrt(Vd x) {
+    return Joined(wasm_f64x2_sqrt(LowOf(x)), wasm_f64x2_sqrt(HighOf(x)));
+}
+inline Vd VMin(Vd a, Vd b) {
+    return Joined(wasm_f64x2_pmin(LowOf(b), LowOf(a)), wasm_f64x2_pmin(HighOf(b), HighOf(a)));
+}
+inline Vd VMax(Vd a, Vd b) {
+    return Joined(wasm_f64x2_pmax(LowOf(b), LowOf(a)), wasm_f64x2_pmax(HighOf(b), HighOf(a)));
+}
+inline int LaneBits(Vm m) {
+    return static_cast<int>(wasm_i64x2_bitmask(LowOf((Vd)m)) | wasm_i64x2_bitmask(HighOf((Vd)m))
+                                                                   << 2);
+}
+inline Vd LoadU(const double* p) {
+    return Joined(wasm_v128_load(p), wasm_v128_load(p + 2));
+}
+inline Vd TruncOf(Vd w) {
+    // + 0.0 turns a truncated -0.0 into 0.0, as the round trip through
+    // integers does.
+    return Joined(wasm_f64x2_trunc(LowOf(w)), wasm_f64x2_trunc(HighOf(w))) + 0.0;
+}
+inline void StoreIndexBytes(Vd index, unsigned char* out) {
+    // Two 32-bit integers from each half, then the four side by side.
+    const v128_t low = wasm_i32x4_trunc_sat_f64x2_zero(LowOf(index));
+    const v128_t high = wasm_i32x4_trunc_sat_f64x2_zero(HighOf(index));
+    v128_t i = wasm_i32x4_shuffle(low, high, 0, 1, 4, 5);
+    i = wasm_v128_and(i, wasm_i32x4_splat(0xff));
+    i = wasm_i16x8_narrow_i32x4(i, i);
+    i = wasm_u8x16_narrow_i16x8(i, i);
+    wasm_v128_store32_lane(out, i, 0);  // the four low bytes, in lane order
+}
+#else
 typedef double Vd __attribute__((vector_size(16)));
 using Vm = decltype(Vd{} < Vd{});
 constexpr int kLanes = 2;
@@ -47,6 +105,7 @@ inline void StoreIndexBytes(Vd index, unsigned char* out) {
     const int bytes = _mm_cvtsi128_si32(i);
     std::memcpy(out, &bytes, 2);  // the two low bytes, in lane order
 }
+#endif
 
 #include "patterns/rows/VecMath.inl"
 #endif
@@ -61,4 +120,12 @@ inline void StoreIndexBytes(Vd index, unsigned char* out) {
 
 bool RowsBaseIsVector() {
     return GLIMMORA_ROWS_VECTOR != 0;
+}
+
+const char* RowsBaseVectorName() {
+#if defined(GLIMMORA_ROWS_WASM)
+    return "wasm-simd";
+#else
+    return "sse2";
+#endif
 }

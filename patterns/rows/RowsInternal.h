@@ -45,5 +45,7 @@ GLIMMORA_ROWS_DECLARE(glimmora_rows_avx2)
 #endif
 #undef GLIMMORA_ROWS_DECLARE
 
-// Whether RowsBase.cpp holds vector code (SSE2) or the scalar row code.
+// Whether RowsBase.cpp holds vector code (SSE2, or WebAssembly SIMD) or the
+// scalar row code, and the name of its vector code ("sse2", "wasm-simd").
 bool RowsBaseIsVector();
+const char* RowsBaseVectorName();

@@ -1,0 +1,37 @@
+// The page's side of the browser: what the C++ program asks of the page's
+// script (platform/web/page.js, linked in as a library of JavaScript
+// functions). Everything here runs on the page's one thread.
+#pragma once
+
+extern "C" {
+
+// Sets up the canvas, the "Full screen" control, the input listeners and
+// window.glimmora, once, before the first run.
+void glimmora_page_start(int simulatedClock);
+// The address's search part ("?seed=1"), as a string the caller frees.
+char* glimmora_page_query();
+// The canvas's size in device pixels, first brought up to date with the
+// space the page gives it.
+int glimmora_page_canvas_width();
+int glimmora_page_canvas_height();
+// Shows a picture of width x height RGBA pixels on the canvas, scaled into
+// the place glimmora_place gives (the bars around it black).
+void glimmora_page_show(const unsigned char* rgba, int width, int height);
+// Fills a rectangle of the canvas (device pixels) with a colour.
+void glimmora_page_fill(int x, int y, int width, int height, int red, int green, int blue);
+// Draws a line of text on the canvas; the top-left corner of the text at x, y.
+void glimmora_page_text(int x, int y, const char* text, int length, int fontHeight,
+                        const char* fontFace, int fixedPitch, int red, int green, int blue);
+// Marks in `mask` (width x height bytes, 1 for ink) the glyphs of a line of
+// text drawn from its top-left corner.
+void glimmora_page_text_mask(const char* text, int length, int fontHeight, const char* fontFace,
+                             int fixedPitch, unsigned char* mask, int width, int height);
+// Hides the mouse pointer over the canvas (0) or shows it again (1).
+void glimmora_page_cursor(int visible);
+// A line on the browser's console: 0 information, 1 warning, 2 error.
+void glimmora_page_log(int level, const char* text);
+// Leaves full screen, if the page is in it.
+void glimmora_page_leave_full_screen();
+// The simulated clock stands still after `ticks` ticks, waiting for more.
+void glimmora_page_idle(int ticks);
+}

@@ -1,0 +1,110 @@
+#include "platform/web/PageOptions.h"
+
+#include "patterns/Patterns.h"
+
+namespace glimmora::web {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Form encoding: '+' is a blank, %XX a byte; a '%' without two hex digits
+// stays as it is.
+std::string Decode(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            plain += ' ';
+        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                   HexDigit(text[i + 2]) >= 0) {
+            plain += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+// A whole number in decimal digits alone, at most `largest`.
+bool ParseWhole(const std::string& text, std::uint64_t largest, std::uint64_t* value) {
+    if (text.empty() || text.size() > 20) return false;
+    std::uint64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        if (number > largest) return false;
+    }
+    *value = number;
+    return true;
+}
+
+// Quoted for the message, cut short when long.
+std::string Shown(const std::string& text) {
+    constexpr std::size_t kLongest = 40;
+    std::string shown;
+    for (char c : text.substr(0, kLongest)) {
+        shown += (static_cast<unsigned char>(c) < ' ' || c == 0x7F) ? '?' : c;
+    }
+    if (text.size() > kLongest) shown += "...";
+    return "\"" + shown + "\"";
+}
+
+void Apply(const std::string& key, const std::string& value, PageOptions* options) {
+    std::uint64_t number = 0;
+    if (key == "seed") {
+        if (ParseWhole(value, 0xFFFFFFFFu, &number)) {
+            options->seeded = true;
+            options->seed = static_cast<std::uint32_t>(number);
+        } else {
+            options->ignored.push_back("seed=" + Shown(value) +
+                                       " ignored: a whole number from 0 to 4294967295 is needed");
+        }
+    } else if (key == "pattern") {
+        if (ParseWhole(value, PatternCount - 1, &number)) {
+            options->pattern = static_cast<int>(number);
+        } else {
+            options->ignored.push_back("pattern=" + Shown(value) +
+                                       " ignored: a pattern number from 0 to " +
+                                       std::to_string(PatternCount - 1) + " is needed");
+        }
+    } else if (key == "clock") {
+        if (value == "simulated" || value == "real") {
+            options->simulatedClock = value == "simulated";
+        } else {
+            options->ignored.push_back("clock=" + Shown(value) +
+                                       " ignored: \"real\" or \"simulated\" is needed");
+        }
+    } else {
+        options->ignored.push_back("parameter " + Shown(key) +
+                                   " ignored: the page knows seed, pattern and clock");
+    }
+}
+
+}  // namespace
+
+PageOptions ParsePageOptions(const std::string& query) {
+    PageOptions options;
+    std::size_t start = !query.empty() && query[0] == '?' ? 1 : 0;
+    while (start < query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string part = query.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        const std::size_t equals = part.find('=');
+        const std::string key = Decode(part.substr(0, equals));
+        const std::string value =
+            equals == std::string::npos ? "" : Decode(part.substr(equals + 1));
+        Apply(key, value, &options);
+    }
+    return options;
+}
+
+}  // namespace glimmora::web

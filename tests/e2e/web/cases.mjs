@@ -1,0 +1,280 @@
+// The page's browser tests, one case a run:
+//   node cases.mjs CASE WEB_DIR [GLIMMORA_RENDER | PACKAGES_DIR]
+// (deterministic and query need glimmora-render, zip the packages' folder).
+// CASE is one of the names in kCases below. The page is always served over
+// loopback from a copy in a temporary folder of its own.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import * as t from './lib.mjs';
+
+const kPage = {width: 640, height: 480};
+
+// Ticks at which the page's frames are held against glimmora-render's: the
+// start (black), the first picture complete, and the second picture shown
+// after the first change of pattern (requested at tick 400, shown once
+// faded out, about 64 ticks later, and faded in again by 64 more).
+const kTickStep = 180;
+const kLastTick = 541;
+const kSeeds = [1, 3141592653];
+// ?pattern=K is checked at this tick of a run with this seed: the first
+// picture complete and faded in, the first change still far off.
+const kPatternSeed = 5;
+const kPatternTick = 100;
+
+async function openPage(browser, webDir, query, width, height) {
+  const copy = t.copyOfPage(webDir);
+  const server = await t.serve(copy.root);
+  return t.open(browser, `${server.base}${copy.urlPath}index.html${query}`, width, height);
+}
+
+// Waits until the canvas shows the plasma (many colours, most pixels lit) in
+// `rect`, or in the whole canvas when rect is null; and, when `size` is
+// given, until the canvas has that size.
+async function waitForPlasma(page, rect, what, size = null) {
+  const until = Date.now() + 20000;
+  for (;;) {
+    const picture = await t.canvasPixels(page);
+    const area = rect || {x: 0, y: 0, width: picture.width, height: picture.height};
+    const sized = !size || (picture.width === size.width && picture.height === size.height);
+    const seen = sized ? t.colourCount(picture, area) : {colours: 0, lit: 0};
+    if (seen.colours >= 64 && seen.lit >= 0.5 * area.width * area.height) return picture;
+    if (Date.now() > until) {
+      t.fail(`${what}: no plasma on the canvas (${picture.width}x${picture.height}, ` +
+             `${seen.colours} colours, ${seen.lit} lit pixels)`);
+    }
+    await t.sleep(200);
+  }
+}
+
+// The canvas (RGBA) holds exactly the 640 x 480 picture `want` (RGB).
+function checkSamePicture(got, want, what) {
+  t.check(got.width === kPage.width && got.height === kPage.height,
+          `${what}: the canvas is ${got.width}x${got.height}`);
+  t.check(want.length === 3 * kPage.width * kPage.height, `${what}: the reference is not 640x480`);
+  let differing = 0;
+  let firstAt = '';
+  for (let i = 0; i < kPage.width * kPage.height; ++i) {
+    if (got.rgba[4 * i] !== want[3 * i] || got.rgba[4 * i + 1] !== want[3 * i + 1] ||
+        got.rgba[4 * i + 2] !== want[3 * i + 2]) {
+      if (differing++ === 0) firstAt = `(${i % kPage.width}, ${Math.floor(i / kPage.width)})`;
+    }
+  }
+  t.check(differing === 0,
+          `${what}: ${differing} pixels differ from glimmora-render's, the first at ${firstAt}`);
+}
+
+function checkNoErrors(console, what) {
+  const errors = t.errorsOf(console);
+  t.check(errors.length === 0,
+          `${what}: console errors: ${errors.map((line) => line.text).join(' | ')}`);
+}
+
+// The bars beside or above and below the picture are black, the picture
+// inside them is the plasma.
+function checkLetterbox(picture, place, what) {
+  const {width, height} = picture;
+  t.check(width === place.areaWidth && height === place.areaHeight,
+          `${what}: canvas ${width}x${height}, not ${place.areaWidth}x${place.areaHeight}`);
+  const bars = place.x > 0 ?
+      [{x: 0, y: 0, width: place.x, height},
+       {x: place.x + place.width, y: 0, width: width - place.x - place.width, height}] :
+      [{x: 0, y: 0, width, height: place.y},
+       {x: 0, y: place.y + place.height, width, height: height - place.y - place.height}];
+  for (const bar of bars) {
+    const lit = t.notBlack(picture, bar);
+    t.check(lit === 0, `${what}: ${lit} pixels of the bar ${JSON.stringify(bar)} are not black`);
+  }
+  // The picture reaches the bars: its outermost rows and columns are lit
+  // (not all of them: a pattern may have dark places, and the palette two
+  // black entries).
+  const edges = [{x: place.x, y: place.y, width: 1, height: place.height},
+                 {x: place.x + place.width - 1, y: place.y, width: 1, height: place.height},
+                 {x: place.x, y: place.y, width: place.width, height: 1},
+                 {x: place.x, y: place.y + place.height - 1, width: place.width, height: 1}];
+  for (const edge of edges) {
+    const seen = t.colourCount(picture, edge);
+    t.check(seen.lit >= 0.1 * (edge.width * edge.height),
+            `${what}: the picture's edge ${JSON.stringify(edge)} is black`);
+  }
+}
+
+const kCases = {
+  // Loads without a console error, shows the plasma and moves; in a wide
+  // window the bars are exactly black; a change of size lays it out again.
+  async page(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '', 1280, 480);
+    const first = await waitForPlasma(page, {x: 320, y: 0, width: 640, height: 480}, 'wide');
+    checkLetterbox(first, {areaWidth: 1280, areaHeight: 480, x: 320, y: 0, width: 640,
+                           height: 480}, 'wide window');
+    await t.sleep(500);
+    const later = await t.canvasPixels(page);
+    t.check(Buffer.compare(first.rgba, later.rgba) !== 0, 'the picture does not move');
+    const frames = (await t.status(page)).frames;
+    t.check(frames >= 10, `only ${frames} frames shown`);
+
+    for (const size of [{width: 600, height: 900, place: {x: 0, y: 225, width: 600, height: 450}},
+                        {width: 1000, height: 500, place: {x: 167, y: 0, width: 666, height: 500}}]) {
+      await page.setViewport({width: size.width, height: size.height, deviceScaleFactor: 1});
+      const picture =
+          await waitForPlasma(page, size.place, `${size.width}x${size.height}`, size);
+      checkLetterbox(picture, {areaWidth: size.width, areaHeight: size.height, ...size.place},
+                     `after resizing to ${size.width}x${size.height}`);
+    }
+    checkNoErrors(console, 'page');
+  },
+
+  // With the simulated clock the frames are glimmora-render animate's, pixel
+  // for pixel, at the same ticks.
+  async deterministic(browser, webDir, render) {
+    const work = t.temporaryFolder('animate');
+    for (const seed of kSeeds) {
+      const gif = path.join(work, `seed-${seed}.gif`);
+      t.run(render, ['animate', '--seed', String(seed), '--ticks', String(kLastTick), '--every',
+                     String(kTickStep), '--out', gif]);
+      const {page, console} =
+          await openPage(browser, webDir, `?seed=${seed}&clock=simulated`, kPage.width,
+                         kPage.height);
+      let ticks = 0;
+      for (let frame = 0; 1 + frame * kTickStep <= kLastTick; ++frame) {
+        const tick = 1 + frame * kTickStep;
+        const reached = await page.evaluate((n) => window.glimmora.advance(n), tick - ticks);
+        t.check(reached === tick, `seed ${seed}: the page stopped at tick ${reached}, not ${tick}`);
+        ticks = tick;
+        const want = t.run('convert', [`${gif}[${frame}]`, '-depth', '8', 'rgb:-']);
+        const got = await t.canvasPixels(page);
+        checkSamePicture(got, want, `seed ${seed}, tick ${tick}`);
+        const lit = t.colourCount(got, {x: 0, y: 0, ...kPage}).colours;
+        if (tick > 1) t.check(lit >= 64, `seed ${seed}, tick ${tick}: only ${lit} colours`);
+      }
+      checkNoErrors(console, `seed ${seed}`);
+      await page.close();
+    }
+  },
+
+  // Full screen: entered with the control; a key within the grace is
+  // ignored, a key after it leaves full screen (the saver's end); so does a
+  // pointer move past the threshold after the grace, but not one within it.
+  async full_screen(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '', 800, 600);
+    await waitForPlasma(page, null, 'before full screen');
+    const inFullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+
+    const enter = async () => {
+      await page.click('#full-screen');
+      await t.waitForStatus(page, (s) => s.run === 'full screen', 'entering full screen');
+      t.check(await inFullScreen(), 'the page is not in full screen');
+    };
+    const leaves = async (what) => {
+      await t.waitForStatus(page, (s) => s.run === 'window', `${what} leaving full screen`, 5);
+      for (let i = 0; i < 50 && (await inFullScreen()); ++i) await t.sleep(100);
+      t.check(!(await inFullScreen()), `${what}: the page stays in full screen`);
+    };
+    const stays = async (what) => {
+      await t.sleep(400);  // more than ten ticks
+      t.check(await inFullScreen(), `${what} left full screen`);
+      t.check((await t.status(page)).run === 'full screen', `${what} ended the saver`);
+    };
+
+    await enter();
+    const early = await t.status(page);
+    t.check(early.messages < 150, `the grace is nearly over at once (${early.messages} messages)`);
+    await page.keyboard.press('KeyA');
+    await page.mouse.click(400, 300);
+    await stays('a key and a click within the grace');
+    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing', 40);
+    await page.keyboard.press('KeyA');
+    await leaves('a key after the grace');
+    await waitForPlasma(page, null, 'back in the window');
+
+    await enter();
+    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing', 40);
+    await page.mouse.move(300, 200);
+    await page.mouse.move(304, 200);
+    await stays('a pointer move of 4 pixels');
+    await page.mouse.move(330, 200);
+    await leaves('a pointer move of 26 pixels');
+    checkNoErrors(console, 'full screen');
+  },
+
+  // Values the page does not take leave a working page and a console line;
+  // good ones do what they say.
+  async query(browser, webDir, render) {
+    const bad = [
+      ['?seed=abc', 'seed='], ['?seed=4294967296', 'seed='], ['?seed=-1', 'seed='],
+      ['?pattern=46', 'pattern='], ['?pattern=-3', 'pattern='], ['?pattern=', 'pattern='],
+      ['?pattern=1e1', 'pattern='], ['?clock=fast', 'clock='], ['?colour=red', 'colour'],
+      ['?%zz=%', '%zz'], ['?seed=7&pattern=x&speed=9', 'speed'],
+    ];
+    for (const [query, named] of bad) {
+      const {page, console} = await openPage(browser, webDir, query, 640, 480);
+      await waitForPlasma(page, null, query);
+      checkNoErrors(console, query);
+      const lines = console.filter((line) => line.type === 'warn' && line.text.includes(named));
+      t.check(lines.length > 0, `${query}: no console line about ${named}`);
+      await page.close();
+    }
+
+    // ?pattern=K starts on K: with the simulated clock, the first picture is
+    // glimmora-render's picture of pattern K through the same run's palette.
+    const work = t.temporaryFolder('pattern');
+    for (const pattern of [0, 17, 45]) {
+      const query = `?pattern=${pattern}&seed=${kPatternSeed}&clock=simulated`;
+      const {page, console} = await openPage(browser, webDir, query, kPage.width, kPage.height);
+      await page.evaluate((n) => window.glimmora.advance(n), kPatternTick);
+      const png = path.join(work, `pattern-${pattern}.png`);
+      t.run(render, ['pattern', String(pattern), '--out', png, '--seed', String(kPatternSeed),
+                     '--tick', String(kPatternTick)]);
+      checkSamePicture(await t.canvasPixels(page), t.run('convert', [png, '-depth', '8', 'rgb:-']),
+                       query);
+      checkNoErrors(console, query);
+      await page.close();
+    }
+
+    // ?seed=N repeats a run: glimmora-render animate's clock, paced by the
+    // real one. So the engine draws the same patterns in the same order, and
+    // its ticks never run ahead of real time (30 ms each).
+    const patterns = [];
+    for (let i = 0; i < 2; ++i) {
+      const started = Date.now();
+      const {page, console} = await openPage(browser, webDir, '?seed=2718', 640, 480);
+      const after = await t.waitForStatus(page, (s) => s.ticks >= 40, 'ticks');
+      patterns.push(after.pattern);
+      const now = await t.status(page);
+      const most = Math.ceil((Date.now() - started) / 30) + 1;
+      t.check(now.clock === 'seeded' && now.ticks <= most,
+              `?seed=2718: ${now.ticks} ticks in ${Date.now() - started} ms (${now.clock} clock)`);
+      checkNoErrors(console, '?seed=2718');
+      await page.close();
+    }
+    t.check(patterns[0] === patterns[1],
+            `?seed=2718 draws pattern ${patterns[0]} second, then pattern ${patterns[1]}`);
+  },
+
+  // The zip in build-packages/ holds the page, and the page unpacked from it
+  // works where it is unpacked.
+  async zip(browser, webDir, packagesDir) {
+    const zip = path.join(packagesDir, 'Glimmora-web.zip');
+    t.check(fs.existsSync(zip), `missing ${zip} (tools/test-stages/60-web.sh)`);
+    const unpacked = t.temporaryFolder('zip');
+    t.run('unzip', ['-q', zip, '-d', unpacked]);
+    const folder = path.join(unpacked, 'Glimmora-web');
+    for (const file of t.kPageFiles) {
+      const inZip = path.join(folder, file);
+      t.check(fs.existsSync(inZip), `the zip has no Glimmora-web/${file}`);
+      t.check(fs.readFileSync(inZip).equals(fs.readFileSync(path.join(webDir, file))),
+              `Glimmora-web/${file} differs from the build's`);
+    }
+    t.check(fs.existsSync(path.join(folder, 'ReadMe.txt')), 'the zip has no ReadMe.txt');
+    const {page, console} = await openPage(browser, folder, '', 800, 600);
+    await waitForPlasma(page, {x: 0, y: 0, width: 800, height: 600}, 'the unpacked page');
+    checkNoErrors(console, 'the unpacked page');
+  },
+};
+
+const [name, webDir, extra] = process.argv.slice(2);
+if (!kCases[name] || !webDir) {
+  console.error(`usage: node cases.mjs ${Object.keys(kCases).join('|')} WEB_DIR [EXTRA]`);
+  process.exit(2);
+}
+await t.runCase(name, (browser) => kCases[name](browser, path.resolve(webDir), extra));

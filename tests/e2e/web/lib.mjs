@@ -1,0 +1,202 @@
+// What the page's browser tests share: the page served over loopback from a
+// folder of its own, Debian's Chromium driven by puppeteer-core, the
+// canvas's pixels, and the page's console.
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+
+export const kChromium = process.env.GLIMMORA_CHROMIUM || '/usr/bin/chromium';
+export const kPageFiles = ['index.html', 'index.js', 'index.wasm'];
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+export function fail(message) {
+  throw new Error(message);
+}
+
+export function check(condition, message) {
+  if (!condition) fail(message);
+}
+
+// A temporary folder, removed when the test ends.
+const temporaryFolders = [];
+process.on('exit', () => {
+  for (const folder of temporaryFolders) fs.rmSync(folder, {recursive: true, force: true});
+});
+export function temporaryFolder(name) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), `glimmora-${name}-`));
+  temporaryFolders.push(folder);
+  return folder;
+}
+
+// The page's files copied into a folder a few levels down, so the page is
+// seen to work from any folder it is served from.
+export function copyOfPage(webDir) {
+  const root = temporaryFolder('served');
+  const folder = path.join(root, 'some', 'folder');
+  fs.mkdirSync(folder, {recursive: true});
+  for (const file of kPageFiles) {
+    const from = path.join(webDir, file);
+    check(fs.existsSync(from), `missing ${from} (tools/test-stages/60-web.sh builds it)`);
+    fs.copyFileSync(from, path.join(folder, file));
+  }
+  return {root, folder, urlPath: '/some/folder/'};
+}
+
+// Serves `root` on 127.0.0.1 at a free port; resolves with the base URL.
+export function serve(root) {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)));
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      server.unref();
+      resolve({base: `http://127.0.0.1:${server.address().port}`, close: () => server.close()});
+    });
+  });
+}
+
+export async function launch(extraArgs = []) {
+  check(fs.existsSync(kChromium), `no Chromium at ${kChromium} (Debian package chromium)`);
+  return puppeteer.launch({
+    executablePath: kChromium,
+    headless: true,
+    userDataDir: temporaryFolder('profile'),
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run',
+           '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+           ...extraArgs],
+  });
+}
+
+// A new tab showing `url` at the given size, its console collected.
+export async function open(browser, url, width, height) {
+  const page = await browser.newPage();
+  const console = [];
+  page.on('console', (message) => console.push({type: message.type(), text: message.text()}));
+  page.on('pageerror', (error) => console.push({type: 'error', text: `page error: ${error}`}));
+  page.on('requestfailed', (request) =>
+    console.push({type: 'error', text: `request failed: ${request.url()}`}));
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      console.push({type: 'error', text: `${response.status()} for ${response.url()}`});
+    }
+  });
+  await page.setViewport({width, height, deviceScaleFactor: 1});
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
+  return {page, console};
+}
+
+export function errorsOf(console) {
+  return console.filter((line) => line.type === 'error');
+}
+
+export async function status(page) {
+  return page.evaluate(() => window.glimmora.status());
+}
+
+// Waits until `test(status)` holds; fails with `what` after `seconds`.
+export async function waitForStatus(page, test, what, seconds = 20) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const now = await status(page);
+    if (test(now)) return now;
+    if (Date.now() > until) fail(`${what}: not within ${seconds} s (status ${JSON.stringify(now)})`);
+    await sleep(50);
+  }
+}
+
+export function sleep(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
+
+// The canvas's pixels: {width, height, rgba} (rgba a Buffer, 4 bytes a pixel).
+export async function canvasPixels(page) {
+  const {width, height, base64} = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    const chunk = 0x8000;
+    for (let i = 0; i < data.length; i += chunk) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + chunk));
+    }
+    return {width: canvas.width, height: canvas.height, base64: btoa(text)};
+  });
+  return {width, height, rgba: Buffer.from(base64, 'base64')};
+}
+
+// Colours (RGB) found in a rectangle of the picture, and how many of its
+// pixels are not black.
+export function colourCount(picture, rect) {
+  const colours = new Set();
+  let lit = 0;
+  for (let y = rect.y; y < rect.y + rect.height; ++y) {
+    for (let x = rect.x; x < rect.x + rect.width; ++x) {
+      const i = 4 * (y * picture.width + x);
+      const rgb = (picture.rgba[i] << 16) | (picture.rgba[i + 1] << 8) | picture.rgba[i + 2];
+      colours.add(rgb);
+      if (rgb !== 0) ++lit;
+    }
+  }
+  return {colours: colours.size, lit};
+}
+
+// The pixels of a rectangle that are not exactly black and opaque.
+export function notBlack(picture, rect) {
+  let count = 0;
+  for (let y = rect.y; y < rect.y + rect.height; ++y) {
+    for (let x = rect.x; x < rect.x + rect.width; ++x) {
+      const i = 4 * (y * picture.width + x);
+      const rgba = picture.rgba;
+      if (rgba[i] !== 0 || rgba[i + 1] !== 0 || rgba[i + 2] !== 0 || rgba[i + 3] !== 255) ++count;
+    }
+  }
+  return count;
+}
+
+// Runs a program; fails with its output when it does not succeed.
+export function run(program, args, options = {}) {
+  const result = spawnSync(program, args, {encoding: 'buffer', maxBuffer: 64 << 20, ...options});
+  if (result.error) fail(`${program}: ${result.error.message}`);
+  if (result.status !== 0) {
+    fail(`${program} ${args.join(' ')} exited ${result.status}: ${result.stderr}`);
+  }
+  return result.stdout;
+}
+
+// Runs a test case: its body gets a browser; the case passes when the body
+// returns and fails (exit 1) on any error.
+export async function runCase(name, body) {
+  const started = Date.now();
+  let browser;
+  try {
+    browser = await launch();
+    await body(browser);
+    console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    await browser.close();
+    process.exit(0);
+  } catch (error) {
+    console.error(`FAIL ${name}: ${error.message}`);
+    if (browser) await browser.close().catch(() => {});
+    process.exit(1);
+  }
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The saver in the browser (platform/web), built with Emscripten:
+#   build-web/index.html, index.js, index.wasm   the page (nothing fetched
+#                                               from elsewhere)
+#   build-packages/Glimmora-web.zip             the page and a read-me
+# and puppeteer-core for the browser tests (tests/e2e/web, npm ci from its
+# lock file; skipped while node_modules is that lock file's install).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$root"
+jobs="${GLIMMORA_JOBS:-$(nproc)}"
+dir="${GLIMMORA_WEB_DIR:-build-web}"
+out="${GLIMMORA_PACKAGES_DIR:-build-packages}"
+
+# Debian's emcc finds its JavaScript tools (acorn) there with this Node.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DGLIMMORA_BUILD_TESTS=OFF -DGLIMMORA_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$dir" -j "$jobs"
+for file in index.html index.js index.wasm; do
+    [[ -s "$dir/$file" ]] || { echo "missing $dir/$file" >&2; exit 1; }
+done
+echo "$dir/index.html"
+
+mkdir -p "$out"
+stage="$out/web-stage"
+rm -rf "$stage" "$out/Glimmora-web.zip"
+mkdir -p "$stage/Glimmora-web"
+cp "$dir"/index.html "$dir"/index.js "$dir"/index.wasm "$stage/Glimmora-web/"
+cp packaging/web/ReadMe.txt "$stage/Glimmora-web/"
+(cd "$stage" && zip -q -X -9 -r "../Glimmora-web.zip" Glimmora-web)
+rm -rf "$stage"
+echo "$out/Glimmora-web.zip"
+
+tests=tests/e2e/web
+command -v npm >/dev/null || {
+    echo "npm is missing: it comes with this machine's nodejs (tools/packages.txt)" >&2
+    exit 1
+}
+if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.glimmora-installed-lock"; then
+    (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$tests/package-lock.json" "$tests/node_modules/.glimmora-installed-lock"
+fi
+echo "$tests/node_modules/puppeteer-core"
