@@ -5,10 +5,8 @@
 #   build-packages/Glimmora-web.zip             the page and a read-me
 # and puppeteer-core for the browser tests (tests/e2e/web, npm ci from its
 # lock file; skipped while node_modules is that lock file's install).
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cd "$root"
-jobs="${GLIMMORA_JOBS:-$(nproc)}"
+# shellcheck source=lib/stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stage.sh"
 dir="${GLIMMORA_WEB_DIR:-build-web}"
 out="${GLIMMORA_PACKAGES_DIR:-build-packages}"
 
