@@ -1,7 +1,7 @@
 // The row evaluator's speed on one thread: every pattern's whole 640 x 480
 // field, rendered `rounds` times; each pattern counts with its best round.
 // Built natively (bench/CMakeLists.txt) and for WebAssembly
-// (platform/web/CMakeLists.txt), so bench/web-speed.sh can set the two side
+// (web/CMakeLists.txt), so bench/web-speed.sh can set the two side
 // by side.
 //
 //   row_speed [--path best|portable|sse2|avx2] [--rounds N]

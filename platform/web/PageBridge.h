@@ -1,5 +1,5 @@
 // The page's side of the browser: what the C++ program asks of the page's
-// script (platform/web/page.js, linked in as a library of JavaScript
+// script (web/page.js, linked in as a library of JavaScript
 // functions). Everything here runs on the page's one thread.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The browser back-end: the saver's window is the page's canvas.
 //
 // The program runs in runs, each one the saver as a new process would run
-// it (platform/web/PageMain.cpp): a run in the page's window, which takes
+// it (web/PageMain.cpp): a run in the page's window, which takes
 // no input and ends only when the page goes full screen, and a run in full
 // screen, which takes keys, buttons, pointer moves and the loss of focus,
 // so the saver's own rules (the grace, the mouse threshold) decide when it

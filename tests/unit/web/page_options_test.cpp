@@ -2,7 +2,7 @@
 // everything else left out with a line that names it.
 #include <gtest/gtest.h>
 
-#include "platform/web/PageOptions.h"
+#include "web/PageOptions.h"
 
 namespace {
 

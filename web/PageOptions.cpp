@@ -1,4 +1,4 @@
-#include "platform/web/PageOptions.h"
+#include "web/PageOptions.h"
 
 #include "patterns/Patterns.h"
 

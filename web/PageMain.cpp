@@ -11,7 +11,7 @@
 #include "palette/Random.h"
 #include "platform/core/CoreParts.h"
 #include "platform/web/PageBridge.h"
-#include "platform/web/PageOptions.h"
+#include "web/PageOptions.h"
 #include "platform/web/WebBackend.h"
 #include "shell/Shell.h"
 
