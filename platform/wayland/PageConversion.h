@@ -1,0 +1,34 @@
+// The page as the compositor takes it: 32-bit XRGB pixels (wl_shm's
+// XRGB8888, blue in the lowest byte), converted through the palette.
+//
+// ConvertPage makes the one copy a tick that every output shows (the
+// compositor scales it); DrawLetterboxed is for a compositor that cannot
+// scale (no wp_viewporter): the picture scaled by the program into a buffer
+// the size of the output, black around, each pixel taking the page pixel
+// under its centre.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Backend.h"
+
+namespace glimmora::wayland {
+
+// XRGB8888 values of the 256 palette entries.
+struct PixelLookup {
+    std::uint32_t pixel[256];
+};
+
+PixelLookup LookupOf(const PALETTEENTRY* palette);
+
+// Writes the page's pixels, through the lookup, into `target` (rows
+// `stride` bytes apart, at least page.width pixels each).
+void ConvertPage(const platform::PageView& page, const PixelLookup& lookup, std::uint8_t* target,
+                 int stride);
+
+// Fills a width x height buffer (rows `stride` bytes apart): the page
+// letterboxed in it, exactly black around.
+void DrawLetterboxed(const platform::PageView& page, const PixelLookup& lookup,
+                     std::uint8_t* target, int width, int height, int stride);
+
+}  // namespace glimmora::wayland
