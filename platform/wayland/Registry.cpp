@@ -104,6 +104,14 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 }  // namespace
 
 bool Connect(Session& session) {
+    // A socket named relative to a runtime folder that is not set cannot be
+    // found; libwayland would say so on a line of its own.
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool absolute = socket != nullptr && socket[0] == '/';
+    if (!absolute && (runtime == nullptr || *runtime == '\0') && !std::getenv("WAYLAND_SOCKET")) {
+        return false;
+    }
     session.display = wl_display_connect(nullptr);
     if (session.display == nullptr) return false;
     session.registry = wl_display_get_registry(session.display);
