@@ -1,7 +1,7 @@
 #include "platform/wayland/Cover.h"
 
-#include <climits>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include "geometry/Letterbox.h"
 #include "viewporter-client-protocol.h"
@@ -16,12 +16,16 @@ void OnFrameDone(void* data, wl_callback*, std::uint32_t) {
 
 const wl_callback_listener kFrameListener = {OnFrameDone};
 
-// Whole buffers are replaced each time: damage all of it.
-void DamageAll(wl_surface* surface) {
+// Whole buffers are replaced each time: the damage is all of it, given
+// exactly (a compositor scales buffer damage to the surface, and a huge
+// rectangle scaled up by a viewport overflows: sway 1.7 then leaves parts of
+// the output unpainted).
+void DamageAll(wl_surface* surface, int bufferWidth, int bufferHeight, int surfaceWidth,
+               int surfaceHeight) {
     if (wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        wl_surface_damage_buffer(surface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_damage_buffer(surface, 0, 0, bufferWidth, bufferHeight);
     } else {
-        wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_damage(surface, 0, 0, surfaceWidth, surfaceHeight);
     }
 }
 
@@ -85,15 +89,17 @@ void Cover::Configure(int width, int height) {
 void Cover::Layout() {
     if (!configured_ || closed_) return;
     if (picture_ != nullptr) {
-        if (!session_.black.Made()) session_.black.Make(session_.shm, 1, 1, 1);  // zeros: black
+        if (!session_.black.Made() && session_.black.Make(session_.shm, 1, 1, 1)) {
+            *reinterpret_cast<std::uint32_t*>(session_.black.First()->pixels) = kOpaque;
+        }
         if (ShmBuffers::Buffer* black = session_.black.First()) {
             wl_surface_attach(surface_, black->buffer, 0, 0);
-            DamageAll(surface_);
+            DamageAll(surface_, 1, 1, width_, height_);
         }
         wp_viewport_set_destination(backgroundViewport_, width_, height_);
-        const Rect place = Letterbox(session_.pageWidth, session_.pageHeight, width_, height_);
-        wl_subsurface_set_position(subsurface_, place.x, place.y);
-        wp_viewport_set_destination(pictureViewport_, place.width, place.height);
+        place_ = Letterbox(session_.pageWidth, session_.pageHeight, width_, height_);
+        wl_subsurface_set_position(subsurface_, place_.x, place_.y);
+        wp_viewport_set_destination(pictureViewport_, place_.width, place_.height);
         wl_surface_commit(picture_);
         wl_surface_commit(surface_);  // the subsurface's place with it
         return;
@@ -107,11 +113,12 @@ void Cover::Layout() {
     }
     ShmBuffers::Buffer* buffer = scaled_.Free();
     if (buffer == nullptr) return;
-    std::memset(buffer->pixels, 0, static_cast<size_t>(scaled_.Stride()) * scaled_.Height());
+    auto* pixels = reinterpret_cast<std::uint32_t*>(buffer->pixels);
+    std::fill(pixels, pixels + static_cast<size_t>(scaled_.Width()) * scaled_.Height(), kOpaque);
     wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
     buffer->held = true;
-    DamageAll(surface_);
+    DamageAll(surface_, scaled_.Width(), scaled_.Height(), width_, height_);
     wl_surface_commit(surface_);
 }
 
@@ -128,7 +135,7 @@ void Cover::FrameShown() {
 void Cover::Show(ShmBuffers::Buffer& page) {
     if (!Ready() || picture_ == nullptr) return;
     wl_surface_attach(picture_, page.buffer, 0, 0);
-    DamageAll(picture_);
+    DamageAll(picture_, session_.pageWidth, session_.pageHeight, place_.width, place_.height);
     RequestFrame(picture_);
     wl_surface_commit(picture_);
 }
@@ -141,7 +148,7 @@ void Cover::ShowScaled(const platform::PageView& page, const PixelLookup& lookup
                     scaled_.Stride());
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
     buffer->held = true;
-    DamageAll(surface_);
+    DamageAll(surface_, scaled_.Width(), scaled_.Height(), width_, height_);
     RequestFrame(surface_);
     wl_surface_commit(surface_);
 }

@@ -75,6 +75,7 @@ class Cover {
     wl_callback* frame_ = nullptr;
     ShmBuffers scaled_;           // without wp_viewporter: the picture at the output's size
     int width_ = 0, height_ = 0;  // in the surface's own (logical) units
+    Rect place_{0, 0, 0, 0};      // the picture's, in the same units
     int scale_ = 1;               // buffer pixels per unit, without wp_viewporter
     bool configured_ = false;
     bool closed_ = false;

@@ -1,6 +1,6 @@
 #include "platform/wayland/PageConversion.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "geometry/Letterbox.h"
@@ -11,7 +11,7 @@ PixelLookup LookupOf(const PALETTEENTRY* palette) {
     PixelLookup lookup;
     for (int i = 0; i < 256; ++i) {
         const PALETTEENTRY& entry = palette[i];
-        lookup.pixel[i] = static_cast<std::uint32_t>(entry.peRed) << 16 |
+        lookup.pixel[i] = kOpaque | static_cast<std::uint32_t>(entry.peRed) << 16 |
                           static_cast<std::uint32_t>(entry.peGreen) << 8 | entry.peBlue;
     }
     return lookup;
@@ -30,8 +30,9 @@ void ConvertPage(const platform::PageView& page, const PixelLookup& lookup, std:
 void DrawLetterboxed(const platform::PageView& page, const PixelLookup& lookup,
                      std::uint8_t* target, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
-        std::memset(target + static_cast<std::ptrdiff_t>(y) * stride, 0,
-                    static_cast<size_t>(width) * 4);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill(row, row + width, kOpaque);  // black
     }
     const Rect place = Letterbox(page.width, page.height, width, height);
     if (place.Empty()) return;

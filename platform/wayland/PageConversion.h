@@ -14,6 +14,11 @@
 
 namespace glimmora::wayland {
 
+// The byte XRGB8888 leaves unused is set: a compositor may pass it on as
+// alpha (weston's pixman renderer does, into its screenshots), and 0 there
+// would make the picture transparent.
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
 // XRGB8888 values of the 256 palette entries.
 struct PixelLookup {
     std::uint32_t pixel[256];

@@ -32,12 +32,12 @@ std::uint32_t At(const std::vector<std::uint32_t>& pixels, int width, int x, int
     return pixels[static_cast<size_t>(y) * width + x];
 }
 
-TEST(PageConversion, PaletteEntriesBecomeXrgbWithBlueLowest) {
+TEST(PageConversion, PaletteEntriesBecomeOpaqueXrgbWithBlueLowest) {
     PALETTEENTRY palette[256] = {};
-    palette[7] = PALETTEENTRY{0x12, 0x34, 0x56, 0xFF};  // the flags byte is not a colour
+    palette[7] = PALETTEENTRY{0x12, 0x34, 0x56, 0x04};  // the flags byte is not a colour
     const PixelLookup lookup = LookupOf(palette);
-    EXPECT_EQ(lookup.pixel[7], 0x00123456u);
-    EXPECT_EQ(lookup.pixel[0], 0u);
+    EXPECT_EQ(lookup.pixel[7], 0xFF123456u);
+    EXPECT_EQ(lookup.pixel[0], 0xFF000000u) << "black, opaque where the unused byte is alpha";
 }
 
 TEST(PageConversion, RowsFollowThePitchOfThePageAndTheStrideOfTheBuffer) {
@@ -71,7 +71,7 @@ void ExpectLetterboxed(int pageWidth, int pageHeight, int width, int height) {
     int wrong = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint32_t expected = 0;
+            std::uint32_t expected = 0xFF000000;  // black
             if (x >= place.x && x < place.x + place.width && y >= place.y &&
                 y < place.y + place.height) {
                 const double centreX = (x - place.x + 0.5) * pageWidth / place.width;
