@@ -1,5 +1,7 @@
 #include "platform/wayland/Cover.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -15,6 +17,12 @@ void OnFrameDone(void* data, wl_callback*, std::uint32_t) {
 }
 
 const wl_callback_listener kFrameListener = {OnFrameDone};
+
+std::uint32_t NowMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
 
 // Whole buffers are replaced each time: the damage is all of it, given
 // exactly (a compositor scales buffer damage to the surface, and a huge
@@ -125,6 +133,7 @@ void Cover::Layout() {
 void Cover::RequestFrame(wl_surface* surface) {
     frame_ = wl_surface_frame(surface);
     wl_callback_add_listener(frame_, &kFrameListener, this);
+    frameSent_ = NowMilliseconds();
 }
 
 void Cover::FrameShown() {

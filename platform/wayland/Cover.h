@@ -12,6 +12,7 @@
 // (ToplevelRole.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "geometry/Rect.h"
@@ -44,6 +45,12 @@ class Cover {
     // Configured, and the last picture it was given has been shown: it can
     // take the next one.
     bool Ready() const { return configured_ && frame_ == nullptr && !closed_; }
+    // Ready, or soon: its last picture went out less than `patience`
+    // milliseconds before `now` (Milliseconds()). An output switched off or
+    // hidden never answers, and stops being waited for.
+    bool Showing(std::uint32_t now, std::uint32_t patience) const {
+        return Ready() || (configured_ && !closed_ && now - frameSent_ < patience);
+    }
     bool Closed() const { return closed_; }
 
     // The page buffer, scaled by the compositor (with wp_viewporter).
@@ -73,10 +80,11 @@ class Cover {
     wp_viewport* pictureViewport_ = nullptr;
     std::unique_ptr<CoverRole> role_;
     wl_callback* frame_ = nullptr;
-    ShmBuffers scaled_;           // without wp_viewporter: the picture at the output's size
-    int width_ = 0, height_ = 0;  // in the surface's own (logical) units
-    Rect place_{0, 0, 0, 0};      // the picture's, in the same units
-    int scale_ = 1;               // buffer pixels per unit, without wp_viewporter
+    std::uint32_t frameSent_ = 0;  // when frame_ was asked for (milliseconds)
+    ShmBuffers scaled_;            // without wp_viewporter: the picture at the output's size
+    int width_ = 0, height_ = 0;   // in the surface's own (logical) units
+    Rect place_{0, 0, 0, 0};       // the picture's, in the same units
+    int scale_ = 1;                // buffer pixels per unit, without wp_viewporter
     bool configured_ = false;
     bool closed_ = false;
 };

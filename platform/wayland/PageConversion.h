@@ -4,8 +4,10 @@
 // ConvertPage makes the one copy a tick that every output shows (the
 // compositor scales it); DrawLetterboxed is for a compositor that cannot
 // scale (no wp_viewporter): the picture scaled by the program into a buffer
-// the size of the output, black around, each pixel taking the page pixel
-// under its centre.
+// the size of the output, exactly black around. Both are the X11 back-end's
+// pixel conversion (platform/x11/PixelConversion.h, which needs no X
+// server): the same lookup, the same vector code where the processor has it,
+// the same nearest-neighbour rule.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,7 @@ void ConvertPage(const platform::PageView& page, const PixelLookup& lookup, std:
                  int stride);
 
 // Fills a width x height buffer (rows `stride` bytes apart): the page
-// letterboxed in it, exactly black around.
+// letterboxed in it (glimmora::Letterbox), exactly black around.
 void DrawLetterboxed(const platform::PageView& page, const PixelLookup& lookup,
                      std::uint8_t* target, int width, int height, int stride);
 

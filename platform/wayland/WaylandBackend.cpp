@@ -45,6 +45,9 @@ constexpr NativeId kSaverWindow = 0x00010000;
 constexpr NativeId kOtherSaver = 0x00020000;
 // Buffers of the page: one on the screen, one waiting, one being written.
 constexpr int kPageBuffers = 3;
+// An output whose frame callback has not come this long after a picture
+// (milliseconds) is taken for switched off or hidden: no picture is made for it.
+constexpr std::uint32_t kFramePatience = 100;
 // Without an output that says otherwise, frames come at 60 Hz.
 constexpr std::uint64_t kDefaultFramePeriod = 16667;
 
@@ -173,7 +176,7 @@ class WaylandBackend final : public platform::Backend {
                 if (output->cover) output->cover->Relayout();
             }
         }
-        if (!AnyCoverReady()) return;  // hidden or switched off: it costs nothing
+        if (!AnyCoverShowing()) return;  // hidden or switched off: it costs nothing
         const size_t width = static_cast<size_t>(page.width);
         staged_.resize(width * static_cast<size_t>(page.height));
         for (int y = 0; y < page.height; ++y) {
@@ -237,6 +240,16 @@ class WaylandBackend final : public platform::Backend {
         std::unique_ptr<InstanceLock>& lock = locks_[path];
         if (!lock) lock = std::make_unique<InstanceLock>();
         return lock->Take(path);
+    }
+
+    // Some output shows pictures: it can take one now, or will soon (its
+    // frame callback is due within a few frames).
+    bool AnyCoverShowing() {
+        const std::uint32_t now = Milliseconds();
+        for (auto& output : session_.outputs) {
+            if (output->cover && output->cover->Showing(now, kFramePatience)) return true;
+        }
+        return false;
     }
 
     bool AnyCoverReady() const {

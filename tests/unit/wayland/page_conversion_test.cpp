@@ -7,6 +7,7 @@
 
 #include "geometry/Letterbox.h"
 #include "platform/wayland/PageConversion.h"
+#include "platform/x11/PixelConversion.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ using glimmora::wayland::ConvertPage;
 using glimmora::wayland::DrawLetterboxed;
 using glimmora::wayland::LookupOf;
 using glimmora::wayland::PixelLookup;
+using glimmora::x11::SampledPixel;
+using glimmora::x11::ScaleStep;
 
 // A palette where entry i is (i, 255 - i, i / 2): every index distinct.
 PixelLookup TestLookup() {
@@ -41,22 +44,32 @@ TEST(PageConversion, PaletteEntriesBecomeOpaqueXrgbWithBlueLowest) {
 }
 
 TEST(PageConversion, RowsFollowThePitchOfThePageAndTheStrideOfTheBuffer) {
-    // A 3 x 2 page in rows of 5 bytes, into a buffer with rows of 4 pixels.
-    const BYTE bytes[] = {1, 2, 3, 99, 99, 4, 5, 6, 99, 99};
-    const PageView page{bytes, 5, 3, 2};
-    std::vector<std::uint32_t> buffer(8, 0xDEADBEEF);
-    const PixelLookup lookup = TestLookup();
-    ConvertPage(page, lookup, reinterpret_cast<std::uint8_t*>(buffer.data()), 16);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(At(buffer, 4, x, y), lookup.pixel[bytes[y * 5 + x]]) << x << "," << y;
+    // Pages of 3 and of 130 pixels a row (wide enough for the vector code),
+    // in rows of 2 more bytes, into buffers with one pixel more a row.
+    for (int width : {3, 130}) {
+        const int pitch = width + 2, stride = width + 1, height = 3;
+        std::vector<BYTE> bytes(static_cast<size_t>(pitch) * height, 99);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) bytes[y * pitch + x] = static_cast<BYTE>(x * 7 + y);
         }
-        EXPECT_EQ(At(buffer, 4, 3, y), 0xDEADBEEFu) << "past the page's width, row " << y;
+        const PageView page{bytes.data(), pitch, width, height};
+        std::vector<std::uint32_t> buffer(static_cast<size_t>(stride) * height, 0xDEADBEEF);
+        const PixelLookup lookup = TestLookup();
+        ConvertPage(page, lookup, reinterpret_cast<std::uint8_t*>(buffer.data()), stride * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(At(buffer, stride, x, y), lookup.pixel[bytes[y * pitch + x]])
+                    << width << " wide, " << x << "," << y;
+            }
+            EXPECT_EQ(At(buffer, stride, width, y), 0xDEADBEEFu) << "past the page, row " << y;
+        }
     }
 }
 
-// Each shown pixel takes the page pixel under its centre; outside the
-// letterboxed place everything is exactly black.
+// Each shown pixel takes the page pixel under its centre, by the rule the
+// X11 back-end and the X server share (x11::SampledPixel: a centre on a
+// boundary takes the lower pixel); outside the letterboxed place everything
+// is exactly black.
 void ExpectLetterboxed(int pageWidth, int pageHeight, int width, int height) {
     SCOPED_TRACE(testing::Message()
                  << pageWidth << "x" << pageHeight << " in " << width << "x" << height);
@@ -74,10 +87,9 @@ void ExpectLetterboxed(int pageWidth, int pageHeight, int width, int height) {
             std::uint32_t expected = 0xFF000000;  // black
             if (x >= place.x && x < place.x + place.width && y >= place.y &&
                 y < place.y + place.height) {
-                const double centreX = (x - place.x + 0.5) * pageWidth / place.width;
-                const double centreY = (y - place.y + 0.5) * pageHeight / place.height;
-                expected = lookup.pixel[bytes[static_cast<size_t>(centreY) * pageWidth +
-                                              static_cast<size_t>(centreX)]];
+                const int column = SampledPixel(ScaleStep(pageWidth, place.width), x - place.x);
+                const int row = SampledPixel(ScaleStep(pageHeight, place.height), y - place.y);
+                expected = lookup.pixel[bytes[static_cast<size_t>(row) * pageWidth + column]];
             }
             if (At(buffer, width, x, y) != expected && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel " << x << "," << y;
