@@ -13,8 +13,8 @@
 #   outputs_cpu  the same, the program scaling (GLIMMORA_NO_VIEWPORTER=1)
 #   input        nothing ends it during the grace (a key, a button, motion), nor
 #                a key held from before the start, nor motion within the
-#                threshold; after it motion past the threshold, a button and a
-#                key each end it with 0
+#                threshold; the pointer is hidden over it; after the grace
+#                motion past the threshold, a button and a key each end it with 0
 #   lifecycle    the start (the back-end chosen, --help, --version, refusals
 #                that say why on one line), a second /s ends with 0 and leaves
 #                one saver, the compositor killed ends the saver cleanly
@@ -181,7 +181,7 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
 }
 
 input_case() {
-    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_sway "output HEADLESS-1 mode 1280x720 position 0 0" 1
     # A key pressed before the start and released after the grace.
     start_as_user held wtype wtype -P space -s $((grace_seconds * 1000 + 2500)) -p space
     sleep 1
@@ -195,6 +195,13 @@ input_case() {
     mouse motion 40 30
     sleep 0.5
     expect_alive "input during the grace"
+    # The pointer, pushed into the top-left corner (a black bar: the output
+    # is 16:9), is not drawn there while it exists (headless outputs draw the
+    # cursor into the picture, so a shown one would be in the screenshot).
+    start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 3000
+    sleep 1.5
+    expect_letterboxed "$(shot HEADLESS-1 pointer)" "HEADLESS-1 with the pointer in a bar" 160 0 960 720
+    expect_alive "moving the pointer during the grace"
     sleep $((grace_seconds + 2 - $(since "$begin")))
     expect_alive "a key held from before the start, released after the grace,"
     # Within the threshold along x, several times: it goes on.
