@@ -92,6 +92,12 @@ void SendRequests(Session& session) {
     if (wl_display_flush(session.display) < 0 && errno != EAGAIN) NoteLost(session);
 }
 
+void HandleRead(Session& session) {
+    if (session.display == nullptr || session.lost) return;
+    DispatchPending(session);
+    SendRequests(session);
+}
+
 void ReadOnce(Session& session, int wait) {
     if (session.display == nullptr || session.lost) return;
     DispatchPending(session);

@@ -108,6 +108,8 @@ void ApplyCursor(Session& session);
 // gone ends the connection's use, with one line on standard error and, when
 // the window is open, its Destroyed event.
 void ReadOnce(Session& session, int wait);
+// Handles what has been read already, without touching the socket.
+void HandleRead(Session& session);
 // Sends the requests made so far.
 void SendRequests(Session& session);
 

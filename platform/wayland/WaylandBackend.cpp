@@ -106,6 +106,7 @@ class WaylandBackend final : public platform::Backend {
         session_.window = 0;
         session_.events.clear();
         pending_ = false;
+        staged_ = nullptr;
         SendRequests(session_);
     }
 
@@ -144,6 +145,15 @@ class WaylandBackend final : public platform::Backend {
 
     void WaitEvents(DWORD timeout, EventSink& sink) override {
         ShowPending();
+        if (timeout == 0) {
+            // A look without waiting takes what was read already and leaves
+            // the socket alone: the program looks often, and what came
+            // meanwhile is read at the latest when it waits, soon after.
+            HandleRead(session_);
+            ShowPending();
+            Deliver(sink);
+            return;
+        }
         const bool forever = timeout == platform::kWaitForever;
         const std::uint64_t deadline = MonotonicMicroseconds() + std::uint64_t{timeout} * 1000u;
         for (;;) {
@@ -164,9 +174,12 @@ class WaylandBackend final : public platform::Backend {
         }
     }
 
-    // Keeps a copy of the page and its colours; the picture is made from it
-    // once, when the program next waits (however often a tick presents), and
-    // only when some output can take it.
+    // Makes the page ready for the outputs, only when some output shows
+    // pictures. Where the compositor scales, the page goes through its
+    // colours at once into a free shared buffer, shown to every output that
+    // can take it when the program next waits (a tick that presents twice
+    // converts into the same buffer again). Where the program scales, the
+    // page and its colours are copied, to be drawn for each output then.
     void Present(NativeId window, const PageView& page, const PALETTEENTRY* palette) override {
         if (window == 0 || window != session_.window || page.pixels == nullptr) return;
         if (page.width != session_.pageWidth || page.height != session_.pageHeight) {
@@ -177,10 +190,14 @@ class WaylandBackend final : public platform::Backend {
             }
         }
         if (!AnyCoverShowing()) return;  // hidden or switched off: it costs nothing
+        if (CompositorScales()) {
+            StageConverted(page, palette);
+            return;
+        }
         const size_t width = static_cast<size_t>(page.width);
-        staged_.resize(width * static_cast<size_t>(page.height));
+        copy_.resize(width * static_cast<size_t>(page.height));
         for (int y = 0; y < page.height; ++y) {
-            std::memcpy(&staged_[width * static_cast<size_t>(y)],
+            std::memcpy(&copy_[width * static_cast<size_t>(y)],
                         page.pixels + static_cast<std::ptrdiff_t>(y) * page.pitch, width);
         }
         std::memcpy(palette_, palette, sizeof palette_);
@@ -259,32 +276,44 @@ class WaylandBackend final : public platform::Backend {
         return false;
     }
 
-    // The staged page, to every output that can take it now.
-    void ShowPending() {
-        if (!pending_ || session_.lost || !AnyCoverReady()) return;
-        const PixelLookup lookup = LookupOf(palette_);
-        const PageView page{staged_.data(), session_.pageWidth, session_.pageWidth,
-                            session_.pageHeight};
-        if (session_.viewporter != nullptr && session_.subcompositor != nullptr) {
-            ShmBuffers& pages = session_.pages;
-            if (!pages.Fits(page.width, page.height) &&
-                !pages.Make(session_.shm, page.width, page.height, kPageBuffers)) {
+    bool CompositorScales() const {
+        return session_.viewporter != nullptr && session_.subcompositor != nullptr;
+    }
+
+    void StageConverted(const PageView& page, const PALETTEENTRY* palette) {
+        ShmBuffers& pages = session_.pages;
+        if (!pages.Fits(page.width, page.height)) {
+            staged_ = nullptr;
+            if (!pages.Make(session_.shm, page.width, page.height, kPageBuffers)) {
                 WarnOnce(
                     "glimmora: no memory to share with the compositor; the picture is not shown\n");
-                pending_ = false;
                 return;
             }
-            ShmBuffers::Buffer* buffer = pages.Free();
-            if (buffer == nullptr) return;  // the compositor holds them all: the next chance
-            ConvertPage(page, lookup, buffer->pixels, pages.Stride());
+        }
+        if (staged_ == nullptr) staged_ = pages.Free();
+        if (staged_ == nullptr) return;  // the compositor holds them all: not this tick
+        ConvertPage(page, LookupOf(palette), staged_->pixels, pages.Stride());
+        pending_ = true;
+    }
+
+    // The picture made by the last Present, to every output that can take it now.
+    void ShowPending() {
+        if (!pending_ || session_.lost || !AnyCoverReady()) return;
+        if (CompositorScales()) {
+            if (staged_ == nullptr) return;
             for (auto& output : session_.outputs) {
-                if (output->cover && output->cover->Ready()) output->cover->Show(*buffer);
+                if (output->cover && output->cover->Ready()) output->cover->Show(*staged_);
             }
-            buffer->held = true;
+            staged_->held = true;
+            staged_ = nullptr;
         } else {
+            const PixelLookup lookup = LookupOf(palette_);
+            const PageView page{copy_.data(), session_.pageWidth, session_.pageWidth,
+                                session_.pageHeight};
             for (auto& output : session_.outputs) {
-                if (output->cover && output->cover->Ready())
+                if (output->cover && output->cover->Ready()) {
                     output->cover->ShowScaled(page, lookup);
+                }
             }
         }
         pending_ = false;
@@ -310,8 +339,9 @@ class WaylandBackend final : public platform::Backend {
     Session session_;
     std::map<std::string, std::unique_ptr<InstanceLock>> locks_;
     bool otherSaver_ = false;
-    bool pending_ = false;
-    std::vector<BYTE> staged_;
+    bool pending_ = false;                  // a picture waits for the outputs
+    ShmBuffers::Buffer* staged_ = nullptr;  // it, converted (the compositor scales)
+    std::vector<BYTE> copy_;                // it, copied (the program scales)
     PALETTEENTRY palette_[256] = {};
 };
 
