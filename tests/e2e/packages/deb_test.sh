@@ -31,6 +31,7 @@ expected_files=(
     "-rw-r--r-- ./usr/share/doc/glimmora/changelog.gz"
     "-rw-r--r-- ./usr/share/doc/glimmora/gallery.png"
     "-rw-r--r-- ./usr/share/doc/glimmora/animation.gif"
+    "-rw-r--r-- ./usr/share/doc/glimmora/swayidle-config.example"
 )
 
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -54,7 +55,7 @@ case_contents() {
     local depends want
     depends="$(field Depends)"
     for want in "fonts-liberation" "libc6 (>=" "libx11-6" "libfontconfig1" "libfreetype6" \
-        "libpng16-16" "libgif7" "libstdc++6"; do
+        "libpng16-16" "libgif7" "libstdc++6" "libwayland-client0" "libxkbcommon0"; do
         [[ ", $depends" == *", $want"* ]] || fail "Depends lacks $want: $depends"
     done
     [[ "$depends" != *xscreensaver* ]] || fail "Depends requires XScreenSaver: $depends"

@@ -1,0 +1,359 @@
+#!/usr/bin/env bash
+# End-to-end tests of glimmora on Wayland compositors: sway 1.7 headless
+# (layer shell, viewporter, screenshots with grim, keys with wtype, a mouse
+# through virtual_input) and weston headless (no layer shell). One case per
+# run, each in a compositor of its own, checking several things in it:
+#
+#   wayland_test.sh CASE GLIMMORA VIRTUAL_INPUT SHOTS_DIR
+#
+#   outputs      two outputs of other shapes, then one added at scale 2, one
+#                resized, one at scale 1.5, one disabled: every output shows
+#                the plasma letterboxed (exactly black around), the same picture
+#                on each, moving; the saver goes on; a key ends it with 0
+#   outputs_cpu  the same, the program scaling (GLIMMORA_NO_VIEWPORTER=1)
+#   input        nothing ends it during the grace (a key, a button, motion), nor
+#                a key held from before the start, nor motion within the
+#                threshold; the pointer is hidden over it; after the grace
+#                motion past the threshold, a button and a key each end it with 0
+#   lifecycle    the start (the back-end chosen, --help, --version, refusals
+#                that say why on one line), a second /s ends with 0 and leaves
+#                one saver, the compositor killed ends the saver cleanly
+#   swayidle     swayidle starts it on idle; the compositor's later timeout
+#                still fires while it runs (no idle inhibitor); a key ends it
+#   weston       without a layer shell (weston's desktop shell), one full-screen
+#                window shows the plasma letterboxed
+set -euo pipefail
+case_name="$1"
+glimmora="$2"
+virtual_input="$3"
+shots="$4"
+mkdir -p "$shots"
+# shellcheck source=tests/e2e/wayland/sway_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/sway_session.sh"
+# A copy of the session's own, so its processes are told apart from those of
+# other tests running at the same time as the same user.
+cp "$glimmora" "$session_dir/glimmora"
+glimmora="$session_dir/glimmora"
+# session_savers: the pids of this session's savers.
+session_savers() { pgrep -f "^$glimmora " || true; }
+
+# The grace is 200 window messages; at 33 ticks a second it ends after about
+# 6 s. Waiting 8 s from the start leaves room on a loaded machine.
+grace_seconds=8
+
+# --- Pictures
+
+# box FILE: the bounding box of the pixels that are not black: "X Y W H".
+box() {
+    convert "$1" -bordercolor black -border 1 -trim \
+        -format '%[fx:page.x-1] %[fx:page.y-1] %w %h\n' info: 2>/dev/null
+}
+
+# black_outside FILE X Y W H [MARGIN]: true when every pixel outside the
+# rectangle (grown by MARGIN on each side) is exactly black.
+black_outside() {
+    local m="${6:-0}"
+    local x0=$(($2 - m)) y0=$(($3 - m)) x1=$(($2 + $4 - 1 + m)) y1=$(($3 + $5 - 1 + m))
+    [[ "$(convert "$1" -fill black -draw "rectangle $x0,$y0 $x1,$y1" -format '%[max]' info:)" == 0 ]]
+}
+
+# expect_letterboxed FILE OUTPUT X Y W H [MARGIN]: the picture fills that
+# place (to within MARGIN pixels) and nothing lies outside it.
+expect_letterboxed() {
+    local file="$1" output="$2" x="$3" y="$4" w="$5" h="$6" m="${7:-1}" bx by bw bh
+    black_outside "$file" "$x" "$y" "$w" "$h" "$m" ||
+        fail "$output: pixels that are not black outside the picture's place ${w}x$h+$x+$y ($file)"
+    read -r bx by bw bh < <(box "$file")
+    ((bx >= x - m && by >= y - m && bx + bw <= x + w + m && by + bh <= y + h + m)) ||
+        fail "$output: the picture at ${bw}x$bh+$bx+$by leaves its place ${w}x$h+$x+$y"
+    # The plasma's own dark pixels may lie at an edge: most of the place, not all.
+    ((bw >= w - 4 * m - 8 && bh >= h - 4 * m - 8)) ||
+        fail "$output: the picture at ${bw}x$bh+$bx+$by does not fill its place ${w}x$h+$x+$y"
+    echo "$output: letterboxed at ${bw}x$bh+$bx+$by in $(identify -format %wx%h "$file")"
+}
+
+# difference A GEOMETRY_A B GEOMETRY_B: how unlike two places of two pictures
+# are, both brought to 160 x 120 (RMSE, 0 the same, 1 the most unlike).
+difference() {
+    convert "$1" -crop "$2" +repage -resize '160x120!' "$session_dir/a.ppm"
+    convert "$3" -crop "$4" +repage -resize '160x120!' "$session_dir/b.ppm"
+    # compare's status says whether they differ; the number is what counts.
+    local said
+    said="$(compare -metric RMSE "$session_dir/a.ppm" "$session_dir/b.ppm" null: 2>&1 || true)"
+    sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' <<<"$said"
+}
+
+# whole NAME: every output in one picture, at scale 1; prints its path.
+whole() {
+    local file="$user_dir/whole-$1.ppm"
+    as_user grim -s 1 -t ppm "$file" 2>"$session_dir/grim.err" || fail "grim failed: $(cat "$session_dir/grim.err")"
+    cp "$file" "$shots/$1.ppm"
+    echo "$shots/$1.ppm"
+}
+
+# wait_output NAME: sway lists the output (as active).
+wait_output() {
+    for _ in $(seq 50); do
+        as_user swaymsg -t get_outputs 2>/dev/null | grep -q "\"name\": \"$1\"" && return 0
+        sleep 0.1
+    done
+    fail "sway has no output $1"
+}
+
+# --- Input
+
+key() { as_user wtype -s 300 "$@" >/dev/null 2>"$session_dir/wtype.err" || fail "wtype failed: $(cat "$session_dir/wtype.err")"; }
+mouse() { as_user "$virtual_input" "$@" 2>"$session_dir/mouse.err" || fail "virtual_input failed: $(cat "$session_dir/mouse.err")"; }
+
+# expect_ends NAME SECONDS WHAT: the saver ends within SECONDS, with status 0.
+expect_ends() {
+    ends_within "$2" "$saver_pid" || fail "$3 did not end the saver within $2 s"
+    for _ in $(seq 20); do [[ -s "$user_dir/$1.status" ]] && break; sleep 0.05; done
+    [[ "$(exit_status "$1")" == 0 ]] || fail "$3 ended the saver with status $(exit_status "$1"), not 0"
+    echo "$3 ended the saver with status 0"
+}
+
+expect_alive() { alive "$saver_pid" || fail "$1 ended the saver (status $(exit_status saver))"; }
+
+# since START: whole seconds since START (date +%s).
+since() { echo $(($(date +%s) - $1)); }
+
+outputs_case() {
+    local environment=("$@") file other later same moved
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0
+output HEADLESS-2 mode 1280x720 position 1024 0
+output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
+    local begin
+    begin=$(date +%s)
+    start_saver saver "${environment[@]}"
+
+    # Every output: the plasma, letterboxed where its shape is not 4:3.
+    file="$(wait_plasma HEADLESS-1 one 6)"
+    expect_letterboxed "$file" HEADLESS-1 0 0 1024 768
+    file="$(wait_plasma HEADLESS-2 two 6)"
+    expect_letterboxed "$file" HEADLESS-2 160 0 960 720
+
+    # The same picture on both, at one moment; another moment differs more.
+    file="$(whole together)"
+    same="$(difference "$file" 1024x768+0+0 "$file" 960x720+1184+0)"
+    sleep 1.5
+    later="$(whole later)"
+    moved="$(difference "$file" 1024x768+0+0 "$later" 1024x768+0+0)"
+    echo "difference between the outputs $same, between two moments $moved"
+    awk -v s="$same" -v m="$moved" 'BEGIN { exit !(s < 0.06 && m > 2 * s && m > 0.02) }' ||
+        fail "the outputs differ by $same and two moments by $moved ($file, $later)"
+
+    # An output added while it runs, at scale 2: the same layout in its pixels.
+    sway_command create_output
+    wait_output HEADLESS-3
+    file="$(wait_plasma HEADLESS-3 added 6)"
+    expect_letterboxed "$file" HEADLESS-3 160 0 960 720
+
+    # Resized (to 5:4, narrower so the outputs do not overlap): bars above
+    # and below, at once.
+    sway_command output HEADLESS-1 mode 960x768
+    sleep 1
+    file="$(wait_plasma HEADLESS-1 resized 4)"
+    expect_letterboxed "$file" HEADLESS-1 0 24 960 720
+
+    # At a fractional scale the place is the same, to a pixel or two.
+    sway_command output HEADLESS-2 scale 1.5
+    sleep 1
+    file="$(wait_plasma HEADLESS-2 fractional 4)"
+    expect_letterboxed "$file" HEADLESS-2 160 0 960 720 2
+
+    # One output disabled: the saver goes on, the others still move.
+    sway_command output HEADLESS-1 disable
+    sleep 1
+    expect_alive "disabling an output"
+    file="$(shot HEADLESS-3 after-disable)"
+    sleep 1
+    other="$(shot HEADLESS-3 after-disable-later)"
+    moved="$(difference "$file" 960x720+160+0 "$other" 960x720+160+0)"
+    awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
+        fail "HEADLESS-3 did not change in 1 s after HEADLESS-1 was disabled ($moved)"
+
+    # Past the grace, a key ends it.
+    local left=$((grace_seconds - $(since "$begin")))
+    ((left > 0)) && sleep "$left"
+    key x
+    expect_ends saver 3 "a key"
+}
+
+input_case() {
+    start_sway "output HEADLESS-1 mode 1280x720 position 0 0" 1
+    # A key pressed before the start and released after the grace.
+    start_as_user held wtype wtype -P space -s $((grace_seconds * 1000 + 2500)) -p space
+    sleep 1
+    local begin
+    begin=$(date +%s)
+    start_saver saver
+    wait_plasma HEADLESS-1 input 6 >/dev/null
+    # During the grace nothing ends it.
+    key a
+    mouse button left
+    mouse motion 40 30
+    sleep 0.5
+    expect_alive "input during the grace"
+    # The pointer, pushed into the top-left corner (a black bar: the output
+    # is 16:9), is not drawn there while it exists (headless outputs draw the
+    # cursor into the picture, so a shown one would be in the screenshot).
+    start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 3000
+    sleep 1.5
+    expect_letterboxed "$(shot HEADLESS-1 pointer)" "HEADLESS-1 with the pointer in a bar" 160 0 960 720
+    expect_alive "moving the pointer during the grace"
+    sleep $((grace_seconds + 2 - $(since "$begin")))
+    expect_alive "a key held from before the start, released after the grace,"
+    # Within the threshold along x, several times: it goes on.
+    mouse motion 2 0 wait 200 motion 3 0 wait 200 motion -3 0
+    sleep 0.5
+    expect_alive "motion within the threshold"
+    mouse motion 40 0
+    expect_ends saver 3 "motion past the threshold"
+
+    for ending in button key; do
+        begin=$(date +%s)
+        start_saver "$ending"
+        sleep $((grace_seconds - $(since "$begin")))
+        expect_alive "waiting for the grace to pass"
+        if [[ "$ending" == button ]]; then mouse button right; else key q; fi
+        expect_ends "$ending" 3 "a $ending after the grace"
+    done
+}
+
+# run_once NAME COMMAND...: runs it to its end (at most 10 s) in the session;
+# its status in $status, its output in NAME.out and NAME.err.
+run_once() {
+    local name="$1"
+    shift
+    status=0
+    as_user timeout 10 "$@" >"$session_dir/$name.out" 2>"$session_dir/$name.err" </dev/null || status=$?
+}
+
+# expect_refusal NAME TEXT: status 255, one line on standard error holding TEXT.
+expect_refusal() {
+    [[ "$status" == 255 ]] || fail "$1: status $status, not 255"
+    [[ "$(wc -l <"$session_dir/$1.err")" == 1 ]] || fail "$1: not one line: $(cat "$session_dir/$1.err")"
+    grep -qF "$2" "$session_dir/$1.err" || fail "$1: no \"$2\" in: $(cat "$session_dir/$1.err")"
+    echo "$1: $(cat "$session_dir/$1.err")"
+}
+
+lifecycle_case() {
+    # Before any compositor: the switches and the refusals.
+    run_once help "$glimmora" --help
+    [[ "$status" == 0 && ! -s "$session_dir/help.err" ]] || fail "--help: status $status"
+    for word in /s /p /c GLIMMORA_BACKEND WAYLAND_DISPLAY "man glimmora" swayidle; do
+        grep -qF -- "$word" "$session_dir/help.out" || fail "--help does not mention $word"
+    done
+    run_once version "$glimmora" --version
+    [[ "$status" == 0 ]] || fail "--version: status $status"
+    grep -qE '^glimmora [0-9]' "$session_dir/version.out" || fail "--version: $(cat "$session_dir/version.out")"
+    run_once unknown "$glimmora" --helpme
+    [[ "$status" == 255 ]] || fail "--helpme: status $status, not 255"
+    run_once forced-wayland env GLIMMORA_BACKEND=wayland "$glimmora" /s
+    expect_refusal forced-wayland "GLIMMORA_BACKEND=wayland, but no Wayland compositor answers"
+
+    start_sway "output HEADLESS-1 mode 800x600 position 0 0" 1
+    run_once forced-x11 env GLIMMORA_BACKEND=x11 "$glimmora" /s
+    expect_refusal forced-x11 "GLIMMORA_BACKEND=x11, but no X display can be opened"
+    run_once preview "$glimmora" /p 12345
+    expect_refusal preview "/p needs an X display"
+    # The about box without an X display: its text on standard error.
+    run_once about "$glimmora" /c
+    [[ "$status" == 1 ]] || fail "/c: status $status, not 1"
+    grep -q "Glimmora 2" "$session_dir/about.err" || fail "/c: $(cat "$session_dir/about.err")"
+
+    # Chosen by itself: a layer-shell saver (an unknown forced value is set aside).
+    start_saver first GLIMMORA_BACKEND=sideways
+    wait_plasma HEADLESS-1 first 6 >/dev/null
+    grep -q 'unknown GLIMMORA_BACKEND "sideways"' "$session_dir/first.err" ||
+        fail "no word about the unknown GLIMMORA_BACKEND: $(cat "$session_dir/first.err")"
+    as_user swaymsg -t get_tree >/dev/null || true
+    # A second start finds the first by its lock and ends at once with 0.
+    run_once second "$glimmora" /s
+    [[ "$status" == 0 ]] || fail "a second /s gave status $status, not 0"
+    [[ "$(session_savers | wc -l)" == 1 ]] || fail "$(session_savers | wc -l) savers run, not 1"
+    expect_alive "a second start"
+    ls "$runtime_dir"/glimmora-*.lock >/dev/null 2>&1 || fail "no lock in the runtime folder"
+
+    # The compositor killed: the saver ends cleanly, at once.
+    kill -9 "$compositor_pid"
+    ends_within 3 "$saver_pid" || fail "the saver still runs 3 s after the compositor went"
+    for _ in $(seq 20); do [[ -s "$user_dir/first.status" ]] && break; sleep 0.05; done
+    [[ "$(exit_status first)" == 0 ]] ||
+        fail "the saver ended with status $(exit_status first) when the compositor went, not 0"
+    grep -q "lost the connection to the Wayland compositor" "$session_dir/first.err" ||
+        fail "no word about the compositor: $(cat "$session_dir/first.err")"
+    echo "the compositor killed: $(grep glimmora: "$session_dir/first.err" | tail -1)"
+}
+
+swayidle_case() {
+    command -v swayidle >/dev/null || skip "no swayidle (Debian package swayidle)"
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    # As desktop/wayland/swayidle-config.example has it (with -w, which waits
+    # for each command), the later timeout standing for the locker and the
+    # screens switched off.
+    cat >"$session_dir/swayidle.config" <<CONFIG
+timeout 1 '$glimmora /s &' resume 'pkill -f "^$glimmora "'
+timeout 5 'touch $user_dir/later-timeout; swaymsg "output * dpms off"'
+CONFIG
+    start_as_user swayidle swayidle swayidle -w -C "$session_dir/swayidle.config"
+    local begin
+    begin=$(date +%s)
+    saver_pid=""
+    for _ in $(seq 100); do
+        saver_pid="$(session_savers | head -1)"
+        [[ -n "$saver_pid" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$saver_pid" ]] || fail "swayidle did not start glimmora within 10 s of idle"
+    wait_plasma HEADLESS-1 idle 6 >/dev/null
+    for _ in $(seq 100); do
+        [[ -e "$user_dir/later-timeout" ]] && break
+        alive "$saver_pid" || fail "the saver ended on its own"
+        sleep 0.1
+    done
+    [[ -e "$user_dir/later-timeout" ]] || fail "the later timeout did not fire while the saver ran"
+    sleep 1
+    expect_alive "the later timeout and the outputs switched off"
+    echo "the later timeout fired $(since "$begin") s after the saver started"
+    # Input: the session is active again; the saver ends (by swayidle's resume
+    # command during its grace, by itself after it).
+    key x
+    ends_within 3 "$saver_pid" || fail "a key did not end the saver swayidle started"
+    echo "a key ended the saver swayidle started"
+}
+
+weston_case() {
+    start_weston 1024x640
+    start_saver saver
+    # weston-screenshooter writes wayland-screenshot-*.png into its folder.
+    local file best=0 n
+    for _ in $(seq 24); do
+        rm -f "$user_dir"/wayland-screenshot-*.png
+        (cd "$user_dir" && as_user weston-screenshooter >/dev/null 2>"$session_dir/screenshooter.err") ||
+            fail "weston-screenshooter failed: $(cat "$session_dir/screenshooter.err")"
+        file="$(find "$user_dir" -maxdepth 1 -name "wayland-screenshot-*.png" | head -1)"
+        [[ -n "$file" ]] || fail "weston-screenshooter made no picture"
+        cp "$file" "$shots/weston.png"
+        n="$(colours "$file")"
+        ((n > best)) && best=$n
+        ((best >= 100)) && break
+        sleep 0.25
+    done
+    ((best >= 100)) || fail "only $best colours on weston within 6 s"
+    expect_letterboxed "$shots/weston.png" weston 85 0 853 640
+    expect_alive "showing the window"
+    kill "$saver_pid"
+}
+
+case "$case_name" in
+outputs) outputs_case ;;
+outputs_cpu) outputs_case GLIMMORA_NO_VIEWPORTER=1 ;;
+input) input_case ;;
+lifecycle) lifecycle_case ;;
+swayidle) swayidle_case ;;
+weston) weston_case ;;
+*) fail "no such case" ;;
+esac
+echo "PASS ($case_name)"
