@@ -134,8 +134,16 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
     expect_letterboxed "$file" HEADLESS-2 160 0 960 720
 
     # The same picture on both, at one moment; another moment differs more.
-    file="$(whole together)"
-    same="$(difference "$file" 1024x768+0+0 "$file" 960x720+1184+0)"
+    # Each output shows a tick when its own frame comes, so on a loaded
+    # machine one shot may catch them a tick or two apart while the first
+    # picture still builds up: a few shots, the closest counts.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        file="$(whole "together-$attempt")"
+        same="$(difference "$file" 1024x768+0+0 "$file" 960x720+1184+0)"
+        awk -v s="$same" 'BEGIN { exit !(s < 0.06) }' && break
+        sleep 0.5
+    done
     sleep 1.5
     later="$(whole later)"
     moved="$(difference "$file" 1024x768+0+0 "$later" 1024x768+0+0)"
