@@ -43,6 +43,7 @@ work="$(mktemp -d /tmp/glimmora-steady-wayland.XXXXXX)"
 chmod 755 "$work"
 user="${GLIMMORA_WAYLAND_TEST_USER:-glimmora-e2e}"
 pids=()
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true

@@ -1,16 +1,16 @@
-/* Counts how often the picture on a Wayland output changes: the updates per
- * second a program shows there, whatever shows them. Used by
- * steady-cpu-wayland.sh, as frame-count.c is on X11.
+/* Counts how often the picture on a Wayland output is updated: the updates
+ * per second a program shows there, whatever shows them. Used by
+ * steady-cpu-wayland.sh, as frame-count.c (XDamage) is on X11.
  *
  *   wayland-frame-count SECONDS     (first output of $WAYLAND_DISPLAY;
  *                                    prints "updates per second")
  *
- * Copies a 64 x 64 square from the middle of the output at every frame the
- * compositor makes (wlroots' screencopy; at 60 frames a second, faster than
- * any update to be counted) and counts the copies that differ from the one
- * before. The palette moves every pixel's colour on each tick, so each update
- * changes the square. */
+ * Asks wlroots' screencopy for a 64 x 64 square from the middle of the output
+ * each time it is damaged (copy_with_damage), one copy after the other, and
+ * counts the copies. Damage is what a surface's commit declares, so an update
+ * that repeats the picture (the black of a fade) counts as well. */
 #define _GNU_SOURCE
+#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,18 +28,8 @@ static struct wl_shm* shm;
 static struct wl_output* output;
 static struct zwlr_screencopy_manager_v1* manager;
 static int32_t output_width, output_height;
-
-// Copies in flight: a new one is asked for before the last one is read, so
-// every frame the compositor makes is sampled.
-enum { kInFlight = 3 };
-struct Copy {
-    struct zwlr_screencopy_frame_v1* frame;
-    struct wl_buffer* buffer;
-    uint8_t* pixels;
-    uint32_t stride, height;
-    int ready, failed;
-};
-static struct Copy copies[kInFlight];
+static struct wl_buffer* buffer;
+static int ready, failed;
 
 static double Now(void) {
     struct timespec t;
@@ -50,19 +40,16 @@ static double Now(void) {
 static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version) {
     (void)data;
-    (void)version;
     if (strcmp(interface, wl_shm_interface.name) == 0) {
         shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
     } else if (strcmp(interface, wl_output_interface.name) == 0 && output == NULL) {
         output = wl_registry_bind(registry, name, &wl_output_interface, 1);
-    } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
-        manager = wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1);
+    } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && version >= 2) {
+        manager = wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 2);
     }
 }
 static void OnGlobalRemove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
+    (void)data, (void)registry, (void)name;
 }
 static const struct wl_registry_listener kRegistry = {OnGlobal, OnGlobalRemove};
 
@@ -79,44 +66,60 @@ static const struct wl_output_listener kOutput = {OnGeometry, OnMode, NULL, NULL
 
 static void OnBuffer(void* data, struct zwlr_screencopy_frame_v1* frame, uint32_t format,
                      uint32_t width, uint32_t height, uint32_t stride) {
-    struct Copy* copy = data;
-    if (copy->buffer == NULL) {
+    (void)data;
+    if (buffer == NULL) {
         size_t size = (size_t)stride * height;
         int fd = memfd_create("frame-count", MFD_CLOEXEC);
         if (fd < 0 || ftruncate(fd, (off_t)size) != 0) exit(1);
-        copy->pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         struct wl_shm_pool* pool = wl_shm_create_pool(shm, fd, (int32_t)size);
-        copy->buffer = wl_shm_pool_create_buffer(pool, 0, (int32_t)width, (int32_t)height,
-                                                 (int32_t)stride, format);
+        buffer = wl_shm_pool_create_buffer(pool, 0, (int32_t)width, (int32_t)height,
+                                           (int32_t)stride, format);
         wl_shm_pool_destroy(pool);
         close(fd);
-        copy->stride = stride;
-        copy->height = height;
     }
-    zwlr_screencopy_frame_v1_copy(frame, copy->buffer);
+    zwlr_screencopy_frame_v1_copy_with_damage(frame, buffer);
 }
 static void OnFlags(void* data, struct zwlr_screencopy_frame_v1* frame, uint32_t flags) {
     (void)data, (void)frame, (void)flags;
 }
 static void OnReady(void* data, struct zwlr_screencopy_frame_v1* frame, uint32_t hi, uint32_t lo,
                     uint32_t ns) {
-    (void)frame, (void)hi, (void)lo, (void)ns;
-    ((struct Copy*)data)->ready = 1;
+    (void)data, (void)frame, (void)hi, (void)lo, (void)ns;
+    ready = 1;
 }
 static void OnFailed(void* data, struct zwlr_screencopy_frame_v1* frame) {
-    (void)frame;
-    ((struct Copy*)data)->failed = 1;
+    (void)data, (void)frame;
+    failed = 1;
+}
+static void OnDamage(void* data, struct zwlr_screencopy_frame_v1* frame, uint32_t x, uint32_t y,
+                     uint32_t w, uint32_t h) {
+    (void)data, (void)frame, (void)x, (void)y, (void)w, (void)h;
 }
 static const struct zwlr_screencopy_frame_v1_listener kFrame = {OnBuffer, OnFlags, OnReady,
-                                                                OnFailed};
+                                                                OnFailed, OnDamage};
 
-// Asks for the middle square of the next frame into this copy's buffer.
-static void Capture(struct Copy* copy) {
-    if (copy->frame != NULL) zwlr_screencopy_frame_v1_destroy(copy->frame);
-    copy->ready = copy->failed = 0;
-    copy->frame = zwlr_screencopy_manager_v1_capture_output_region(
+// Waits for the next damaged frame; 1 when it came, 0 when time ran out.
+static int NextUpdate(struct wl_display* display, double end) {
+    ready = failed = 0;
+    struct zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
         manager, 0, output, (output_width - kSide) / 2, (output_height - kSide) / 2, kSide, kSide);
-    zwlr_screencopy_frame_v1_add_listener(copy->frame, &kFrame, copy);
+    zwlr_screencopy_frame_v1_add_listener(frame, &kFrame, NULL);
+    while (!ready && !failed && Now() < end) {
+        // Waits for the compositor at most until the end of the count.
+        while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+        wl_display_flush(display);
+        struct pollfd watch = {wl_display_get_fd(display), POLLIN, 0};
+        int left = (int)((end - Now()) * 1000) + 1;
+        if (poll(&watch, 1, left > 0 ? left : 0) > 0) {
+            if (wl_display_read_events(display) < 0) exit(1);
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0) exit(1);
+    }
+    zwlr_screencopy_frame_v1_destroy(frame);
+    if (failed) exit(1);
+    return ready;
 }
 
 int main(int argc, char** argv) {
@@ -134,35 +137,19 @@ int main(int argc, char** argv) {
     wl_registry_add_listener(registry, &kRegistry, NULL);
     wl_display_roundtrip(display);
     if (shm == NULL || output == NULL || manager == NULL) {
-        fprintf(stderr, "wayland-frame-count: the compositor offers no screencopy or no output\n");
+        fprintf(stderr,
+                "wayland-frame-count: the compositor offers no screencopy (2) or no output\n");
         return 1;
     }
     wl_output_add_listener(output, &kOutput, NULL);
     wl_display_roundtrip(display);
     if (output_width < kSide || output_height < kSide) return 1;
 
-    uint8_t* last = calloc(kSide * 4, kSide);
-    long changes = 0;
-    int first = 1;
-    for (int i = 0; i < kInFlight; ++i) Capture(&copies[i]);
+    // The first copy takes what is on the screen; the count starts after it.
+    NextUpdate(display, Now() + 5);
+    long updates = 0;
     double end = Now() + seconds;
-    for (int next = 0; Now() < end; next = (next + 1) % kInFlight) {
-        struct Copy* copy = &copies[next];
-        while (!copy->ready && !copy->failed) {
-            if (wl_display_dispatch(display) < 0) return 1;
-        }
-        if (copy->failed) return 1;
-        int differs = 0;
-        for (uint32_t y = 0; y < kSide && y < copy->height; ++y) {
-            if (memcmp(last + y * kSide * 4, copy->pixels + y * copy->stride, kSide * 4) != 0) {
-                memcpy(last + y * kSide * 4, copy->pixels + y * copy->stride, kSide * 4);
-                differs = 1;
-            }
-        }
-        if (differs && !first) ++changes;
-        first = 0;
-        Capture(copy);
-    }
-    printf("%.2f\n", changes / seconds);
+    while (NextUpdate(display, end)) ++updates;
+    printf("%.2f\n", updates / seconds);
     return 0;
 }
