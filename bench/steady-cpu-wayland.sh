@@ -39,20 +39,11 @@ for tool in sway Xvfb wayland-scanner cc; do
     command -v "$tool" >/dev/null || { echo "steady-cpu-wayland: no $tool" >&2; exit 2; }
 done
 
-work="$(mktemp -d /tmp/glimmora-steady-wayland.XXXXXX)"
-chmod 755 "$work"
+# shellcheck source=bench/lib/measure.sh
+source "$root/bench/lib/measure.sh"
 user="${GLIMMORA_WAYLAND_TEST_USER:-glimmora-e2e}"
-pids=()
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-# The counters: XDamage events on X11, changes of the output's middle on Wayland.
-cc -O2 -o "$work/frame-count" "$root/bench/frame-count.c" -lX11 -lXdamage
+# The Wayland counter: damaged frames of the output, through screencopy.
 xml="$root/bench/protocols/wlr-screencopy-unstable-v1.xml"
 wayland-scanner client-header "$xml" "$work/wlr-screencopy-unstable-v1-client-protocol.h"
 wayland-scanner private-code "$xml" "$work/screencopy.c"
@@ -68,15 +59,6 @@ if [[ "$(id -u)" == 0 ]]; then
     as_user=(runuser -u "$user" --)
 fi
 
-# CPU time of a process, all its threads, in nanoseconds.
-cpu_ns() {
-    local total=0 t ns
-    for t in /proc/"$1"/task/*/schedstat; do
-        read -r ns _ <"$t" || true
-        total=$((total + ns))
-    done
-    echo "$total"
-}
 
 # descendant PID NAME: the process called NAME at or below PID.
 descendant() {

@@ -38,25 +38,8 @@ done
 [[ -z "$before" || -x "$before" ]] || { echo "steady-cpu: no earlier build at $before" >&2; exit 2; }
 [[ -x "$peer" ]] || { echo "steady-cpu: no $peer (package xscreensaver-data-extra)" >&2; exit 2; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cc -O2 -o "$work/frame-count" "$root/bench/frame-count.c" -lX11 -lXdamage
-
-# CPU time of a process, all its threads, in nanoseconds.
-cpu_ns() {
-    local total=0 t
-    for t in /proc/"$1"/task/*/schedstat; do
-        read -r ns _ < "$t" || true
-        total=$((total + ns))
-    done
-    echo "$total"
-}
+# shellcheck source=bench/lib/measure.sh
+source "$root/bench/lib/measure.sh"
 
 # measure SIZE COMMAND... : prints "cpu% x% updates rss_kb"
 measure() {
