@@ -6,11 +6,9 @@
 // boxes go to standard error), no previews (those are X11's).
 #include "platform/wayland/WaylandBackend.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "platform/wayland/PageConversion.h"
 #include "platform/wayland/Seat.h"
 #include "platform/wayland/Session.h"
+#include "platform/x11/Clock.h"
 #include "platform/x11/TextRaster.h"
 
 namespace glimmora::wayland {
@@ -51,19 +50,10 @@ constexpr std::uint32_t kFramePatience = 100;
 // Without an output that says otherwise, frames come at 60 Hz.
 constexpr std::uint64_t kDefaultFramePeriod = 16667;
 
-std::uint64_t MonotonicMicroseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-}
-
-void SleepUntil(std::uint64_t microseconds) {
-    timespec until{static_cast<time_t>(microseconds / 1000000u),
-                   static_cast<long>(microseconds % 1000000u) * 1000};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-}
+// The clock and the frame-grid sleep need no display server: the X11
+// back-end's, shared.
+using x11::MonotonicMicroseconds;
+using x11::SleepUntilNextFrame;
 
 class WaylandBackend final : public platform::Backend {
   public:
@@ -214,8 +204,7 @@ class WaylandBackend final : public platform::Backend {
                                                  1000000000u / static_cast<unsigned>(milliHertz));
             }
         }
-        const std::uint64_t now = MonotonicMicroseconds();
-        SleepUntil((now / period + 1) * period);
+        SleepUntilNextFrame(period);
     }
 
     // Window drawing is the preview's, which is X11's.

@@ -1,7 +1,7 @@
-// Time for the X11 back-end: the program's clock, and the wait that paces
-// the animation to the display.
+// The Linux back-ends' time: the program's clock, and the wait that paces
+// the animation to the display. Used by X11 and Wayland alike.
 //
-// Needs no X server: the display's frame period comes from the Screen.
+// Needs no display server: the frame period comes from the caller.
 #pragma once
 
 #include <cstdint>
