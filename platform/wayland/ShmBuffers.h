@@ -31,6 +31,7 @@ class ShmBuffers {
     bool Make(wl_shm* shm, int width, int height, int count);
     void Clear();
     bool Made() const { return !buffers_.empty(); }
+    int Count() const { return static_cast<int>(buffers_.size()); }
     bool Fits(int width, int height) const {
         return Made() && width == width_ && height == height_;
     }

@@ -20,6 +20,7 @@
 #include "platform/api/WinUser.h"
 #include "platform/wayland/Cover.h"
 #include "platform/wayland/InstanceLock.h"
+#include "platform/wayland/PageBufferCount.h"
 #include "platform/wayland/PageConversion.h"
 #include "platform/wayland/Seat.h"
 #include "platform/wayland/Session.h"
@@ -42,8 +43,6 @@ using platform::WindowRequest;
 // The saver's window, and a saver of another process found by its lock.
 constexpr NativeId kSaverWindow = 0x00010000;
 constexpr NativeId kOtherSaver = 0x00020000;
-// Buffers of the page: one on the screen, one waiting, one being written.
-constexpr int kPageBuffers = 3;
 // An output whose frame callback has not come this long after a picture
 // (milliseconds) is taken for switched off or hidden: no picture is made for it.
 constexpr std::uint32_t kFramePatience = 100;
@@ -265,15 +264,24 @@ class WaylandBackend final : public platform::Backend {
         return false;
     }
 
+    std::size_t CoverCount() const {
+        return static_cast<std::size_t>(
+            std::count_if(session_.outputs.begin(), session_.outputs.end(),
+                          [](const auto& output) { return output->cover != nullptr; }));
+    }
+
     bool CompositorScales() const {
         return session_.viewporter != nullptr && session_.subcompositor != nullptr;
     }
 
     void StageConverted(const PageView& page, const PALETTEENTRY* palette) {
         ShmBuffers& pages = session_.pages;
-        if (!pages.Fits(page.width, page.height)) {
+        const int wanted = PageBufferCount(CoverCount());
+        if (!pages.Fits(page.width, page.height) || pages.Count() < wanted) {
+            // Buffers the compositor still holds may go: it keeps what they
+            // show, and their memory is never written again.
             staged_ = nullptr;
-            if (!pages.Make(session_.shm, page.width, page.height, kPageBuffers)) {
+            if (!pages.Make(session_.shm, page.width, page.height, wanted)) {
                 WarnOnce(
                     "glimmora: no memory to share with the compositor; the picture is not shown\n");
                 return;
