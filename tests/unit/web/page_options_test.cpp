@@ -2,6 +2,8 @@
 // everything else left out with a line that names it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "web/PageOptions.h"
 
 namespace {
@@ -45,6 +47,11 @@ struct BadQuery {
     const char* query;
     const char* named;  // what the line about it must mention
 };
+
+// Cases named by their query in the test list, not by their bytes.
+void PrintTo(const BadQuery& bad, std::ostream* out) {
+    *out << '"' << bad.query << '"';
+}
 
 class PageOptionsBad : public testing::TestWithParam<BadQuery> {};
 
