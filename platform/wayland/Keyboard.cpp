@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "platform/linux_desktop/KeyMap.h"
 #include "platform/wayland/Seat.h"
-#include "platform/x11/KeyMap.h"
 
 namespace glimmora::wayland {
 
@@ -59,9 +59,9 @@ void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t
         altHeld =
             xkb_state_mod_name_is_active(seat.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
     }
-    event.key = x11::VirtualKeyOf(symbol);
+    event.key = linux_desktop::VirtualKeyOf(symbol);
     if (event.key == 0) event.key = 0xFF;  // a key without a code of its own
-    event.alt = x11::IsSystemKey(symbol, altHeld ? Mod1Mask : 0);
+    event.alt = linux_desktop::IsSystemKey(symbol, altHeld ? Mod1Mask : 0);
     DeliverInput(*seat.session, event);
 }
 

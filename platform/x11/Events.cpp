@@ -2,12 +2,16 @@
 
 #include <poll.h>
 
-#include "platform/x11/Clock.h"
+#include "platform/linux_desktop/Clock.h"
+#include "platform/linux_desktop/KeyMap.h"
 #include "platform/x11/Connection.h"
-#include "platform/x11/KeyMap.h"
 #include "platform/x11/WindowManagerHints.h"
 
 namespace glimmora::x11 {
+
+using linux_desktop::IsSystemKey;
+using linux_desktop::SleepMilliseconds;
+using linux_desktop::VirtualKeyOf;
 
 using platform::EventSink;
 using platform::InputEvent;

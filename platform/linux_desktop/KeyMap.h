@@ -3,7 +3,7 @@
 
 #include "platform/x11/XHeaders.h"
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 // The virtual-key code of a key symbol; 0 for a key without one.
 unsigned VirtualKeyOf(KeySym symbol);
@@ -11,4 +11,4 @@ unsigned VirtualKeyOf(KeySym symbol);
 // Whether a press is a "system" key press: Alt held, Alt itself, or F10.
 bool IsSystemKey(KeySym symbol, unsigned modifierState);
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

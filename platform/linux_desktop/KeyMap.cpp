@@ -1,6 +1,6 @@
-#include "platform/x11/KeyMap.h"
+#include "platform/linux_desktop/KeyMap.h"
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 namespace {
 
@@ -44,4 +44,4 @@ bool IsSystemKey(KeySym symbol, unsigned modifierState) {
            symbol == XK_F10;
 }
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

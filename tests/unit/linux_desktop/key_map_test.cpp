@@ -1,12 +1,12 @@
 // X key symbols as virtual-key codes, and which presses are system keys.
 #include <gtest/gtest.h>
 
-#include "platform/x11/KeyMap.h"  // with the key symbols (XHeaders.h)
+#include "platform/linux_desktop/KeyMap.h"  // with the key symbols (XHeaders.h)
 
 namespace {
 
-using glimmora::x11::IsSystemKey;
-using glimmora::x11::VirtualKeyOf;
+using glimmora::linux_desktop::IsSystemKey;
+using glimmora::linux_desktop::VirtualKeyOf;
 
 TEST(KeyMap, GivesTheVirtualKeyCodes) {
     struct Case {
