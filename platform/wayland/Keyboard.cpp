@@ -51,7 +51,7 @@ void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
     InputEvent event{};
     event.kind = InputEvent::Kind::KeyDown;
-    KeySym symbol = NoSymbol;
+    xkb_keysym_t symbol = XKB_KEY_NoSymbol;
     bool altHeld = false;
     if (seat.keys != nullptr) {
         // Evdev codes are 8 below the keymap's.
@@ -61,7 +61,7 @@ void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t
     }
     event.key = linux_desktop::VirtualKeyOf(symbol);
     if (event.key == 0) event.key = 0xFF;  // a key without a code of its own
-    event.alt = linux_desktop::IsSystemKey(symbol, altHeld ? Mod1Mask : 0);
+    event.alt = linux_desktop::IsSystemKey(symbol, altHeld);
     DeliverInput(*seat.session, event);
 }
 

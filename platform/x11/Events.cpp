@@ -68,11 +68,13 @@ bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
     input.window = id;
     switch (event.type) {
         case KeyPress: {
-            KeySym symbol = XLookupKeysym(&event.xkey, 0);
+            // Key symbols are below 2^29: a KeySymbol holds every one.
+            const auto symbol =
+                static_cast<linux_desktop::KeySymbol>(XLookupKeysym(&event.xkey, 0));
             input.kind = InputEvent::Kind::KeyDown;
             input.key = VirtualKeyOf(symbol);
             if (input.key == 0) input.key = 0xFF;  // a key without a code of its own
-            input.alt = IsSystemKey(symbol, event.xkey.state);
+            input.alt = IsSystemKey(symbol, (event.xkey.state & Mod1Mask) != 0);
             break;
         }
         case ButtonPress: {
