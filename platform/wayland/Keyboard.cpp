@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "platform/linux_desktop/KeyMap.h"
 #include "platform/wayland/Seat.h"
-#include "platform/x11/KeyMap.h"
 
 namespace glimmora::wayland {
 
@@ -51,7 +51,7 @@ void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
     InputEvent event{};
     event.kind = InputEvent::Kind::KeyDown;
-    KeySym symbol = NoSymbol;
+    xkb_keysym_t symbol = XKB_KEY_NoSymbol;
     bool altHeld = false;
     if (seat.keys != nullptr) {
         // Evdev codes are 8 below the keymap's.
@@ -59,9 +59,9 @@ void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t
         altHeld =
             xkb_state_mod_name_is_active(seat.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
     }
-    event.key = x11::VirtualKeyOf(symbol);
+    event.key = linux_desktop::VirtualKeyOf(symbol);
     if (event.key == 0) event.key = 0xFF;  // a key without a code of its own
-    event.alt = x11::IsSystemKey(symbol, altHeld ? Mod1Mask : 0);
+    event.alt = linux_desktop::IsSystemKey(symbol, altHeld);
     DeliverInput(*seat.session, event);
 }
 

@@ -4,10 +4,10 @@
 // ConvertPage makes the one copy a tick that every output shows (the
 // compositor scales it); DrawLetterboxed is for a compositor that cannot
 // scale (no wp_viewporter): the picture scaled by the program into a buffer
-// the size of the output, exactly black around. Both are the X11 back-end's
-// pixel conversion (platform/x11/PixelConversion.h, which needs no X
-// server): the same lookup, the same vector code where the processor has it,
-// the same nearest-neighbour rule.
+// the size of the output, exactly black around. Both are the pixel conversion
+// the X11 back-end uses too (platform/linux_desktop/PixelConversion.h): the
+// same lookup, the same vector code where the processor has it, the same
+// nearest-neighbour rule.
 #pragma once
 
 #include <cstdint>

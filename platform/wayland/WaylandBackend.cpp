@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "platform/api/WinUser.h"
+#include "platform/linux_desktop/Clock.h"
+#include "platform/linux_desktop/TextRaster.h"
 #include "platform/wayland/Cover.h"
 #include "platform/wayland/InstanceLock.h"
 #include "platform/wayland/PageBufferCount.h"
 #include "platform/wayland/PageConversion.h"
 #include "platform/wayland/Seat.h"
 #include "platform/wayland/Session.h"
-#include "platform/x11/Clock.h"
-#include "platform/x11/TextRaster.h"
 
 namespace glimmora::wayland {
 
@@ -49,10 +49,10 @@ constexpr std::uint32_t kFramePatience = 100;
 // Without an output that says otherwise, frames come at 60 Hz.
 constexpr std::uint64_t kDefaultFramePeriod = 16667;
 
-// The clock and the frame-grid sleep need no display server: the X11
-// back-end's, shared.
-using x11::MonotonicMicroseconds;
-using x11::SleepUntilNextFrame;
+// The clock and the frame-grid sleep are the Linux back-ends' own
+// (platform/linux_desktop/Clock.h), the same as on X11.
+using linux_desktop::MonotonicMicroseconds;
+using linux_desktop::SleepUntilNextFrame;
 
 class WaylandBackend final : public platform::Backend {
   public:
@@ -212,7 +212,7 @@ class WaylandBackend final : public platform::Backend {
 
     void RasteriseText(const PageBuffer& page, const TextLine& line, BYTE ink,
                        BYTE paper) override {
-        x11::DrawIntoPage(page, line, ink, paper);  // needs fonts, not a display
+        linux_desktop::DrawIntoPage(page, line, ink, paper);  // needs fonts, not a display
     }
 
     // No dialogs on a Wayland session: the text goes where a person or the

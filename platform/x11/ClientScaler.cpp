@@ -4,6 +4,8 @@
 
 namespace glimmora::x11 {
 
+using linux_desktop::ConvertPage;
+
 ClientScaler::ClientScaler(const ScalerTarget& target)
     : target_(target), kind_(BestImageKind(target.display)) {
     // Images are put into the window; a shared pixmap would be of no use.
@@ -20,14 +22,13 @@ ClientScaler::Pair* ClientScaler::Find(int width, int height) {
 bool ClientScaler::Draw(const platform::PageView& page, const std::uint32_t lookup[256],
                         const std::vector<Rect>& places) {
     // Images of sizes no place has any more go.
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                [&places](const std::unique_ptr<Pair>& pair) {
-                                    return std::none_of(places.begin(), places.end(),
-                                                        [&pair](const Rect& p) {
-                                                            return p.width == pair->width &&
-                                                                   p.height == pair->height;
-                                                        });
-                                }),
+    pairs_.erase(std::remove_if(
+                     pairs_.begin(), pairs_.end(),
+                     [&places](const std::unique_ptr<Pair>& pair) {
+                         return std::none_of(places.begin(), places.end(), [&pair](const Rect& p) {
+                             return p.width == pair->width && p.height == pair->height;
+                         });
+                     }),
                  pairs_.end());
     for (const Rect& place : places) {
         if (Find(place.width, place.height) != nullptr) continue;

@@ -4,6 +4,10 @@
 
 namespace glimmora::x11 {
 
+using linux_desktop::PackColour;
+using linux_desktop::PixelFormat;
+using linux_desktop::TextMask;
+
 PixelFormat FormatOf(Display* display, Visual* visual, int depth) {
     PixelFormat format;
     format.bitsPerPixel = 0;

@@ -2,12 +2,16 @@
 
 #include <poll.h>
 
-#include "platform/x11/Clock.h"
+#include "platform/linux_desktop/Clock.h"
+#include "platform/linux_desktop/KeyMap.h"
 #include "platform/x11/Connection.h"
-#include "platform/x11/KeyMap.h"
 #include "platform/x11/WindowManagerHints.h"
 
 namespace glimmora::x11 {
+
+using linux_desktop::IsSystemKey;
+using linux_desktop::SleepMilliseconds;
+using linux_desktop::VirtualKeyOf;
 
 using platform::EventSink;
 using platform::InputEvent;
@@ -64,11 +68,13 @@ bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
     input.window = id;
     switch (event.type) {
         case KeyPress: {
-            KeySym symbol = XLookupKeysym(&event.xkey, 0);
+            // Key symbols are below 2^29: a KeySymbol holds every one.
+            const auto symbol =
+                static_cast<linux_desktop::KeySymbol>(XLookupKeysym(&event.xkey, 0));
             input.kind = InputEvent::Kind::KeyDown;
             input.key = VirtualKeyOf(symbol);
             if (input.key == 0) input.key = 0xFF;  // a key without a code of its own
-            input.alt = IsSystemKey(symbol, event.xkey.state);
+            input.alt = IsSystemKey(symbol, (event.xkey.state & Mod1Mask) != 0);
             break;
         }
         case ButtonPress: {

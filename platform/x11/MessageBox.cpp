@@ -14,6 +14,11 @@
 
 namespace glimmora::x11 {
 
+using linux_desktop::PixelFormat;
+using linux_desktop::RasteriseLine;
+using linux_desktop::Supported;
+using linux_desktop::TextMask;
+
 namespace {
 
 constexpr int kMargin = 16;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/x11/PixelConversion.h"
+#include "geometry/Letterbox.h"
 
 namespace glimmora::x11 {
 

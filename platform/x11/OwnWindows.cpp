@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/linux_desktop/TextRaster.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Drawing.h"
 #include "platform/x11/ForeignWindows.h"
-#include "platform/x11/TextRaster.h"
 #include "platform/x11/WindowManagerHints.h"
 
 namespace glimmora::x11 {
+
+using linux_desktop::RasteriseLine;
+using linux_desktop::Supported;
+using linux_desktop::TextMask;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/x11/PixelConversion.h"
+#include "platform/linux_desktop/PixelConversion.h"
 #include "platform/x11/Presenter.h"
 #include "platform/x11/Screen.h"
 
@@ -21,7 +21,7 @@ struct OwnWindow {
     Window id = 0;
     Visual* visual = nullptr;
     int depth = 0;
-    PixelFormat format;
+    linux_desktop::PixelFormat format;
     bool coversScreen = false;  // a full-screen window: follows the screen's size
     bool wantsFocus = false;    // takes the keyboard focus once it is mapped
     int width = 0, height = 0;

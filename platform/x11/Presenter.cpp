@@ -8,6 +8,10 @@
 
 namespace glimmora::x11 {
 
+using linux_desktop::BuildLookup;
+using linux_desktop::PixelFormat;
+using linux_desktop::Supported;
+
 namespace {
 
 bool ServerScalingRefused() {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/linux_desktop/PixelConversion.h"
 #include "platform/x11/MonitorLayout.h"
-#include "platform/x11/PixelConversion.h"
 #include "platform/x11/Scaler.h"
 
 namespace glimmora::x11 {
@@ -24,7 +24,7 @@ namespace glimmora::x11 {
 class Presenter {
   public:
     Presenter(Display* display, Window window, Visual* visual, int depth,
-              const PixelFormat& format);
+              const linux_desktop::PixelFormat& format);
     ~Presenter();
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/x11/PixelConversion.h"
+#include "platform/linux_desktop/PixelConversion.h"
 
 namespace glimmora::x11 {
 
@@ -21,7 +21,7 @@ struct ScalerTarget {
     Window window;
     Visual* visual;
     int depth;
-    PixelFormat format;
+    linux_desktop::PixelFormat format;
     GC gc;
 };
 

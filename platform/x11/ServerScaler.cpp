@@ -4,6 +4,9 @@
 
 namespace glimmora::x11 {
 
+using linux_desktop::ConvertPage;
+using linux_desktop::ScaleStep;
+
 std::unique_ptr<Scaler> ServerScaler::Make(const ScalerTarget& target) {
     int events = 0, errors = 0;
     if (!XRenderQueryExtension(target.display, &events, &errors)) return nullptr;
@@ -67,8 +70,8 @@ bool ServerScaler::Draw(const platform::PageView& page, const std::uint32_t look
             return false;
         }
     }
-    ConvertPage(page, lookup, target_.format, Rect{0, 0, page.width, page.height},
-                image.Pixels(), image.Pitch());
+    ConvertPage(page, lookup, target_.format, Rect{0, 0, page.width, page.height}, image.Pixels(),
+                image.Pitch());
     return true;
 }
 

@@ -15,17 +15,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/x11/Clock.h"
+#include "platform/linux_desktop/Clock.h"
+#include "platform/linux_desktop/TextRaster.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Events.h"
 #include "platform/x11/ForeignWindows.h"
 #include "platform/x11/MessageBox.h"
 #include "platform/x11/OwnWindows.h"
 #include "platform/x11/Screen.h"
-#include "platform/x11/TextRaster.h"
 #include "platform/x11/X11Backend.h"
 
 namespace glimmora::x11 {
+
+using linux_desktop::DrawIntoPage;
+using linux_desktop::MonotonicMicroseconds;
+using linux_desktop::SleepUntilNextFrame;
 
 namespace {
 

@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "geometry/Letterbox.h"
+#include "platform/linux_desktop/PixelConversion.h"
 #include "platform/wayland/PageConversion.h"
-#include "platform/x11/PixelConversion.h"
 
 namespace {
 
 using glimmora::Letterbox;
 using glimmora::Rect;
+using glimmora::linux_desktop::SampledPixel;
+using glimmora::linux_desktop::ScaleStep;
 using glimmora::platform::PageView;
 using glimmora::wayland::ConvertPage;
 using glimmora::wayland::DrawLetterboxed;
 using glimmora::wayland::LookupOf;
 using glimmora::wayland::PixelLookup;
-using glimmora::x11::SampledPixel;
-using glimmora::x11::ScaleStep;
 
 // A palette where entry i is (i, 255 - i, i / 2): every index distinct.
 PixelLookup TestLookup() {
@@ -67,8 +67,8 @@ TEST(PageConversion, RowsFollowThePitchOfThePageAndTheStrideOfTheBuffer) {
 }
 
 // Each shown pixel takes the page pixel under its centre, by the rule the
-// X11 back-end and the X server share (x11::SampledPixel: a centre on a
-// boundary takes the lower pixel); outside the letterboxed place everything
+// X11 back-end and the X server share (linux_desktop::SampledPixel: a centre
+// on a boundary takes the lower pixel); outside the letterboxed place everything
 // is exactly black.
 void ExpectLetterboxed(int pageWidth, int pageHeight, int width, int height) {
     SCOPED_TRACE(testing::Message()

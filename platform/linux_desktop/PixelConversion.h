@@ -1,8 +1,9 @@
 // Turning an 8-bit page into the pixels of a true-colour screen: a 256-entry
-// lookup table built from the palette and the visual's colour masks, and a
-// nearest-neighbour scale that keeps the page's aspect (letterboxed).
+// lookup table built from the palette and the pixel layout (an X visual's
+// colour masks, or the XRGB of a Wayland buffer), and a nearest-neighbour
+// scale that keeps the page's aspect (letterboxed).
 //
-// Nothing here talks to the X server, so all of it is tested on its own.
+// Nothing here talks to a display server, so all of it is tested on its own.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "geometry/Letterbox.h"
 #include "platform/core/Backend.h"
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 // How a pixel of the screen's visual is laid out in memory.
 struct PixelFormat {
@@ -47,4 +48,4 @@ void ConvertPage(const platform::PageView& page, const std::uint32_t lookup[256]
                  const PixelFormat& format, const Rect& placement, std::uint8_t* target,
                  long targetPitch);
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

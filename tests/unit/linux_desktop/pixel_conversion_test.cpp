@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/x11/PixelConversion.h"
+#include "platform/linux_desktop/PixelConversion.h"
 
 namespace {
 
-using glimmora::x11::BuildLookup;
-using glimmora::x11::ConvertPage;
-using glimmora::x11::PackColour;
-using glimmora::x11::PixelFormat;
 using glimmora::Rect;
-using glimmora::x11::SampledPixel;
-using glimmora::x11::ScaleStep;
+using glimmora::linux_desktop::BuildLookup;
+using glimmora::linux_desktop::ConvertPage;
+using glimmora::linux_desktop::PackColour;
+using glimmora::linux_desktop::PixelFormat;
+using glimmora::linux_desktop::SampledPixel;
+using glimmora::linux_desktop::ScaleStep;
 
 TEST(PackColour, SpreadsEachChannelOverItsMask) {
     PixelFormat rgb888;  // the usual 32-bit layout

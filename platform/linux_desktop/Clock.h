@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 // Microseconds on the monotonic clock: from an arbitrary start, never going
 // back when the system's time of day is set.
@@ -21,4 +21,4 @@ void SleepUntilNextFrame(std::uint64_t period);
 // Sleeps `milliseconds` (a wait for events where there is no server).
 void SleepMilliseconds(std::uint32_t milliseconds);
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

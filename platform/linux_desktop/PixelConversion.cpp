@@ -1,4 +1,4 @@
-#include "platform/x11/PixelConversion.h"
+#include "platform/linux_desktop/PixelConversion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #define GLIMMORA_BYTE_PERMUTE 1
 #endif
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 namespace {
 
@@ -152,8 +152,8 @@ void ConvertRowScaled(const std::uint8_t* source, const int* columns, int width,
 }
 
 template <typename Pixel>
-void Convert(const platform::PageView& page, const std::uint32_t lookup[256],
-             const Rect& placement, std::uint8_t* target, long targetPitch) {
+void Convert(const platform::PageView& page, const std::uint32_t lookup[256], const Rect& placement,
+             std::uint8_t* target, long targetPitch) {
     const int width = placement.width;
     const int height = placement.height;
     if (width <= 0 || height <= 0 || page.width <= 0 || page.height <= 0) return;
@@ -258,4 +258,4 @@ void ConvertPage(const platform::PageView& page, const std::uint32_t lookup[256]
     }
 }
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

@@ -13,7 +13,7 @@
 
 #include "platform/core/Backend.h"
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 // A line rasterised: `width` x `height` cells of 0 (paper) or 1 (ink).
 struct TextMask {
@@ -35,4 +35,4 @@ TextMask RasteriseLine(const char* face, int cellHeight, const char* text, int l
 void DrawIntoPage(const platform::PageBuffer& page, const platform::TextLine& line, BYTE ink,
                   BYTE paper);
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

@@ -1,4 +1,4 @@
-#include "platform/x11/TextRaster.h"
+#include "platform/linux_desktop/TextRaster.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 namespace {
 
@@ -158,4 +158,4 @@ void DrawIntoPage(const platform::PageBuffer& page, const platform::TextLine& li
     }
 }
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

@@ -1,11 +1,11 @@
-#include "platform/x11/Clock.h"
+#include "platform/linux_desktop/Clock.h"
 
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace glimmora::x11 {
+namespace glimmora::linux_desktop {
 
 std::uint64_t MonotonicMicroseconds() {
     timespec now;
@@ -27,4 +27,4 @@ void SleepMilliseconds(std::uint32_t milliseconds) {
     usleep(static_cast<useconds_t>(milliseconds) * 1000u);
 }
 
-}  // namespace glimmora::x11
+}  // namespace glimmora::linux_desktop

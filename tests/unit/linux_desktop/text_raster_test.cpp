@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/TextRaster.h"
+#include "platform/linux_desktop/TextRaster.h"
 
 namespace {
 
-using glimmora::x11::DrawIntoPage;
-using glimmora::x11::MatchFontFile;
-using glimmora::x11::RasteriseLine;
-using glimmora::x11::TextMask;
+using glimmora::linux_desktop::DrawIntoPage;
+using glimmora::linux_desktop::MatchFontFile;
+using glimmora::linux_desktop::RasteriseLine;
+using glimmora::linux_desktop::TextMask;
 
 TEST(TextRaster, ArialIsTheMetricCompatibleSans) {
     std::string file = MatchFontFile("Arial");
@@ -45,7 +45,8 @@ TEST(TextRaster, TheSecondOfTwoLinesIsWiderByItsOwnGlyphs) {
     TextMask two = RasteriseLine("Arial", 24, "glimmora 2", 10);
     EXPECT_GT(two.width, one.width);
     for (int y = 0; y < 24; ++y) {
-        for (int x = 0; x < one.width - 2; ++x) ASSERT_EQ(one.At(x, y), two.At(x, y)) << x << "," << y;
+        for (int x = 0; x < one.width - 2; ++x)
+            ASSERT_EQ(one.At(x, y), two.At(x, y)) << x << "," << y;
     }
     EXPECT_EQ(RasteriseLine("Arial", 24, "", 0).width, 0);
 }
