@@ -29,7 +29,7 @@ as_user() {
 # as it; skips the test when that cannot be, saying WHY root will not do.
 ensure_daemon_user() {
     [[ "$(id -u)" == 0 ]] || return 0
-    local why="$1"
+    local why="${1:?ensure_daemon_user: say why root will not do}"
     if ! getent passwd "$daemon_user" >/dev/null; then
         useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
             "$daemon_user" >"$session_dir/useradd.log" 2>&1 ||
