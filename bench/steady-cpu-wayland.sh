@@ -16,7 +16,7 @@
 #   bench/steady-cpu-wayland.sh [--saver PATH] [WxH ...]
 #       (defaults: build/bin/glimmora; 640x480 1920x1080 3840x2160)
 # sway refuses to run as root: as root, the compositor and the saver run as
-# an unprivileged user made for it (GLIMMORA_WAYLAND_TEST_USER, default
+# an unprivileged user made for it (GLIMMORA_TEST_USER, default
 # glimmora-e2e), as in the end-to-end tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,7 +41,7 @@ done
 
 # shellcheck source=bench/lib/measure.sh
 source "$root/bench/lib/measure.sh"
-user="${GLIMMORA_WAYLAND_TEST_USER:-glimmora-e2e}"
+user="${GLIMMORA_TEST_USER:-glimmora-e2e}"
 
 # The Wayland counter: damaged frames of the output, through screencopy.
 xml="$root/bench/protocols/wlr-screencopy-unstable-v1.xml"

@@ -26,10 +26,15 @@ set -euo pipefail
 case_name="$1"
 glimmora="$2"
 virtual_input="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
+# shellcheck source=../lib/daemon_user.sh
+source "$e2e_lib/daemon_user.sh"
+# shellcheck source=sway_session.sh
+source "$here/sway_session.sh"
 shots="$4"
 mkdir -p "$shots"
-# shellcheck source=tests/e2e/wayland/sway_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sway_session.sh"
 # A copy of the session's own, so its processes are told apart from those of
 # other tests running at the same time as the same user.
 cp "$glimmora" "$session_dir/glimmora"
@@ -83,14 +88,6 @@ difference() {
     sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' <<<"$said"
 }
 
-# whole NAME: every output in one picture, at scale 1; prints its path.
-whole() {
-    local file="$user_dir/whole-$1.ppm"
-    as_user grim -s 1 -t ppm "$file" 2>"$session_dir/grim.err" || fail "grim failed: $(cat "$session_dir/grim.err")"
-    cp "$file" "$shots/$1.ppm"
-    echo "$shots/$1.ppm"
-}
-
 # wait_output NAME: sway lists the output (as active).
 wait_output() {
     for _ in $(seq 50); do
@@ -107,13 +104,13 @@ mouse() { as_user "$virtual_input" "$@" 2>"$session_dir/mouse.err" || fail "virt
 
 # expect_ends NAME SECONDS WHAT: the saver ends within SECONDS, with status 0.
 expect_ends() {
-    ends_within "$2" "$saver_pid" || fail "$3 did not end the saver within $2 s"
+    wait_end "$saver_pid" "$2" || fail "$3 did not end the saver within $2 s"
     for _ in $(seq 20); do [[ -s "$user_dir/$1.status" ]] && break; sleep 0.05; done
-    [[ "$(exit_status "$1")" == 0 ]] || fail "$3 ended the saver with status $(exit_status "$1"), not 0"
+    [[ "$(recorded_status "$1")" == 0 ]] || fail "$3 ended the saver with status $(recorded_status "$1"), not 0"
     echo "$3 ended the saver with status 0"
 }
 
-expect_alive() { alive "$saver_pid" || fail "$1 ended the saver (status $(exit_status saver))"; }
+expect_alive() { alive "$saver_pid" || fail "$1 ended the saver (status $(recorded_status saver))"; }
 
 # since START: whole seconds since START (date +%s).
 since() { echo $(($(date +%s) - $1)); }
@@ -128,10 +125,10 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
     start_saver saver "${environment[@]}"
 
     # Every output: the plasma, letterboxed where its shape is not 4:3.
-    file="$(wait_plasma HEADLESS-1 one 6)"
-    expect_letterboxed "$file" HEADLESS-1 0 0 1024 768
-    file="$(wait_plasma HEADLESS-2 two 6)"
-    expect_letterboxed "$file" HEADLESS-2 160 0 960 720
+    wait_plasma one 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    expect_letterboxed "$shot" HEADLESS-1 0 0 1024 768
+    wait_plasma two 6 HEADLESS-2 || fail "HEADLESS-2 shows only $colours colours within 6 s"
+    expect_letterboxed "$shot" HEADLESS-2 160 0 960 720
 
     # The same picture on both, at one moment; another moment differs more.
     # Each output shows a tick when its own frame comes, so on a loaded
@@ -139,13 +136,13 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
     # picture still builds up: a few shots, the closest counts.
     local attempt
     for attempt in 1 2 3 4 5; do
-        file="$(whole "together-$attempt")"
+        file="$(screenshot "together-$attempt")"
         same="$(difference "$file" 1024x768+0+0 "$file" 960x720+1184+0)"
         awk -v s="$same" 'BEGIN { exit !(s < 0.06) }' && break
         sleep 0.5
     done
     sleep 1.5
-    later="$(whole later)"
+    later="$(screenshot later)"
     moved="$(difference "$file" 1024x768+0+0 "$later" 1024x768+0+0)"
     echo "difference between the outputs $same, between two moments $moved"
     awk -v s="$same" -v m="$moved" 'BEGIN { exit !(s < 0.06 && m > 2 * s && m > 0.02) }' ||
@@ -154,29 +151,29 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
     # An output added while it runs, at scale 2: the same layout in its pixels.
     sway_command create_output
     wait_output HEADLESS-3
-    file="$(wait_plasma HEADLESS-3 added 6)"
-    expect_letterboxed "$file" HEADLESS-3 160 0 960 720
+    wait_plasma added 6 HEADLESS-3 || fail "HEADLESS-3 shows only $colours colours within 6 s"
+    expect_letterboxed "$shot" HEADLESS-3 160 0 960 720
 
     # Resized (to 5:4, narrower so the outputs do not overlap): bars above
     # and below, at once.
     sway_command output HEADLESS-1 mode 960x768
     sleep 1
-    file="$(wait_plasma HEADLESS-1 resized 4)"
-    expect_letterboxed "$file" HEADLESS-1 0 24 960 720
+    wait_plasma resized 4 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 4 s"
+    expect_letterboxed "$shot" HEADLESS-1 0 24 960 720
 
     # At a fractional scale the place is the same, to a pixel or two.
     sway_command output HEADLESS-2 scale 1.5
     sleep 1
-    file="$(wait_plasma HEADLESS-2 fractional 4)"
-    expect_letterboxed "$file" HEADLESS-2 160 0 960 720 2
+    wait_plasma fractional 4 HEADLESS-2 || fail "HEADLESS-2 shows only $colours colours within 4 s"
+    expect_letterboxed "$shot" HEADLESS-2 160 0 960 720 2
 
     # One output disabled: the saver goes on, the others still move.
     sway_command output HEADLESS-1 disable
     sleep 1
     expect_alive "disabling an output"
-    file="$(shot HEADLESS-3 after-disable)"
+    file="$(screenshot after-disable HEADLESS-3)"
     sleep 1
-    other="$(shot HEADLESS-3 after-disable-later)"
+    other="$(screenshot after-disable-later HEADLESS-3)"
     moved="$(difference "$file" 960x720+160+0 "$other" 960x720+160+0)"
     awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
         fail "HEADLESS-3 did not change in 1 s after HEADLESS-1 was disabled ($moved)"
@@ -196,7 +193,7 @@ input_case() {
     local begin
     begin=$(date +%s)
     start_saver saver
-    wait_plasma HEADLESS-1 input 6 >/dev/null
+    wait_plasma input 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
     # During the grace nothing ends it.
     key a
     mouse button left
@@ -208,7 +205,7 @@ input_case() {
     # cursor into the picture, so a shown one would be in the screenshot).
     start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 3000
     sleep 1.5
-    expect_letterboxed "$(shot HEADLESS-1 pointer)" "HEADLESS-1 with the pointer in a bar" 160 0 960 720
+    expect_letterboxed "$(screenshot pointer HEADLESS-1)" "HEADLESS-1 with the pointer in a bar" 160 0 960 720
     expect_alive "moving the pointer during the grace"
     sleep $((grace_seconds + 2 - $(since "$begin")))
     expect_alive "a key held from before the start, released after the grace,"
@@ -273,7 +270,7 @@ lifecycle_case() {
 
     # Chosen by itself: a layer-shell saver (an unknown forced value is set aside).
     start_saver first GLIMMORA_BACKEND=sideways
-    wait_plasma HEADLESS-1 first 6 >/dev/null
+    wait_plasma first 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
     grep -q 'unknown GLIMMORA_BACKEND "sideways"' "$session_dir/first.err" ||
         fail "no word about the unknown GLIMMORA_BACKEND: $(cat "$session_dir/first.err")"
     as_user swaymsg -t get_tree >/dev/null || true
@@ -286,10 +283,10 @@ lifecycle_case() {
 
     # The compositor killed: the saver ends cleanly, at once.
     kill -9 "$compositor_pid"
-    ends_within 3 "$saver_pid" || fail "the saver still runs 3 s after the compositor went"
+    wait_end "$saver_pid" 3 || fail "the saver still runs 3 s after the compositor went"
     for _ in $(seq 20); do [[ -s "$user_dir/first.status" ]] && break; sleep 0.05; done
-    [[ "$(exit_status first)" == 0 ]] ||
-        fail "the saver ended with status $(exit_status first) when the compositor went, not 0"
+    [[ "$(recorded_status first)" == 0 ]] ||
+        fail "the saver ended with status $(recorded_status first) when the compositor went, not 0"
     grep -q "lost the connection to the Wayland compositor" "$session_dir/first.err" ||
         fail "no word about the compositor: $(cat "$session_dir/first.err")"
     echo "the compositor killed: $(grep glimmora: "$session_dir/first.err" | tail -1)"
@@ -315,7 +312,7 @@ CONFIG
         sleep 0.1
     done
     [[ -n "$saver_pid" ]] || fail "swayidle did not start glimmora within 10 s of idle"
-    wait_plasma HEADLESS-1 idle 6 >/dev/null
+    wait_plasma idle 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
     for _ in $(seq 100); do
         [[ -e "$user_dir/later-timeout" ]] && break
         alive "$saver_pid" || fail "the saver ended on its own"
@@ -328,29 +325,15 @@ CONFIG
     # Input: the session is active again; the saver ends (by swayidle's resume
     # command during its grace, by itself after it).
     key x
-    ends_within 3 "$saver_pid" || fail "a key did not end the saver swayidle started"
+    wait_end "$saver_pid" 3 || fail "a key did not end the saver swayidle started"
     echo "a key ended the saver swayidle started"
 }
 
 weston_case() {
     start_weston 1024x640
     start_saver saver
-    # weston-screenshooter writes wayland-screenshot-*.png into its folder.
-    local file best=0 n
-    for _ in $(seq 24); do
-        rm -f "$user_dir"/wayland-screenshot-*.png
-        (cd "$user_dir" && as_user weston-screenshooter >/dev/null 2>"$session_dir/screenshooter.err") ||
-            fail "weston-screenshooter failed: $(cat "$session_dir/screenshooter.err")"
-        file="$(find "$user_dir" -maxdepth 1 -name "wayland-screenshot-*.png" | head -1)"
-        [[ -n "$file" ]] || fail "weston-screenshooter made no picture"
-        cp "$file" "$shots/weston.png"
-        n="$(colours "$file")"
-        ((n > best)) && best=$n
-        ((best >= 100)) && break
-        sleep 0.25
-    done
-    ((best >= 100)) || fail "only $best colours on weston within 6 s"
-    expect_letterboxed "$shots/weston.png" weston 85 0 853 640
+    wait_plasma weston 6 || fail "only $colours colours on weston within 6 s"
+    expect_letterboxed "$shot" weston 85 0 853 640
     expect_alive "showing the window"
     kill "$saver_pid"
 }

@@ -71,7 +71,7 @@ logs() {
     echo "daemon: $(grep -vE '^\s*$' "$state/daemon.log" 2>/dev/null | tail -n 25)"
 }
 
-ensure_daemon_user
+ensure_daemon_user "the daemon does not start hacks as root"
 stage="$session_dir/stage"
 install_into "$build" /usr "$stage"
 chmod -R a+rX "$stage"

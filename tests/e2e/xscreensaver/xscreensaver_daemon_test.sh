@@ -120,7 +120,7 @@ plasma_on_each_half() {
 }
 
 case_one() {
-    ensure_daemon_user
+    ensure_daemon_user "the daemon does not start hacks as root"
     install_hack
     start_screen 800x600
     start_daemon
@@ -135,7 +135,7 @@ case_one() {
 
 case_monitors() {
     need_monitors_screen
-    ensure_daemon_user
+    ensure_daemon_user "the daemon does not start hacks as root"
     install_hack
     start_monitors 1024x768 1024x768
     local monitors
