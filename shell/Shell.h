@@ -16,6 +16,11 @@ extern const uint16_t FrameInterval;  // timer period in milliseconds
 extern HINSTANCE appInstance;         // the program's module handle
 extern int tickInProgress;            // 1 while a tick's engine step or its failure box runs
 
+// Every value above back to what a new process starts with, for a program
+// that runs the saver more than once in one process (the browser page, the
+// tests). Kept beside the values themselves, so a new one is not forgotten.
+void ResetShellState();
+
 // Fixed values of the saver window.
 constexpr UINT_PTR SaverTimer = 200;
 constexpr uint32_t GraceMessages = 200;

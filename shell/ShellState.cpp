@@ -11,6 +11,17 @@ const uint16_t FrameInterval = 30;
 HINSTANCE appInstance = nullptr;
 int tickInProgress = 0;
 
+void ResetShellState() {
+    childPreview = 0;
+    textOnly = 1;
+    messageCount = 0;
+    lastMousePos = 0;
+    timerId = 0;
+    previewFont = nullptr;
+    appInstance = nullptr;
+    tickInProgress = 0;
+}
+
 // Lines are separated by a single carriage return.
 const char AboutText[] =
     "Glimmora 2 beta 1\r"

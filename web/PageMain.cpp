@@ -27,14 +27,7 @@ void StartAsNewProcess() {
     // Whatever the engine still holds goes while the platform still knows it.
     theSaver.~Glimmora();
     glimmora::platform::ResetPlatform();
-    childPreview = 0;
-    textOnly = 1;
-    messageCount = 0;
-    lastMousePos = 0;
-    timerId = 0;
-    previewFont = nullptr;
-    appInstance = nullptr;
-    tickInProgress = 0;
+    ResetShellState();
     glimmora::SeedRandom(1);
     new (&theSaver) Glimmora();
 }

@@ -8,15 +8,10 @@
 
 namespace saver_test {
 
-// Every shell global back to its value at program start.
+// The shell's state as at program start, with the module handle the
+// program's entry sets (tests make windows without going through it).
 inline void ResetShellState() {
-    childPreview = 0;
-    textOnly = 1;
-    messageCount = 0;
-    lastMousePos = 0;
-    timerId = 0;
-    previewFont = nullptr;
-    tickInProgress = 0;
+    ::ResetShellState();
     appInstance = GetModuleHandleA(nullptr);
 }
 
