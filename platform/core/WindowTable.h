@@ -1,7 +1,11 @@
-// The windows and window classes of this process, shared by the parts of the
-// core (messages, timers, device contexts, DirectDraw).
+// The windows of this process: the one place that knows which handles are
+// ours, shared by the parts of the core (windows, messages, timers, device
+// contexts, DirectDraw). Window classes, creation and destruction are
+// Windows.cpp's.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,14 @@ bool WindowExists(HWND handle);
 HWND HandleOf(std::uintptr_t id);
 std::uintptr_t IdOf(HWND handle);
 
+// A window made: it joins the table, newest last; its handle.
+HWND AddOwnWindow(std::unique_ptr<Window> window);
+// A window destroyed: it leaves the table.
+void RemoveOwnWindow(HWND handle);
+// No windows.
+void ResetWindowTable();
+
+// No window classes and no windows (Windows.cpp).
 void ResetWindows();
 
 }  // namespace glimmora::platform

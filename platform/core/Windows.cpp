@@ -27,7 +27,6 @@ struct WindowClass {
 
 struct WindowState {
     std::vector<WindowClass> classes;
-    std::vector<std::unique_ptr<Window>> windows;  // oldest first
     ATOM nextAtom = 0xC000;
     bool cursorHidden = false;
     HCURSOR cursor = nullptr;
@@ -56,15 +55,6 @@ WindowClass* FindClass(const char* name) {
         if (SameText(windowClass.name, name)) return &windowClass;
     }
     return nullptr;
-}
-
-void RemoveWindow(HWND handle) {
-    auto& windows = State().windows;
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [handle](const std::unique_ptr<Window>& window) {
-                                     return window->handle == handle;
-                                 }),
-                  windows.end());
 }
 
 HWND CreateOwnWindow(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
@@ -102,8 +92,7 @@ HWND CreateOwnWindow(DWORD exStyle, const char* className, const char* title, DW
     window->procedure = windowClass->procedure;
     window->classStyle = windowClass->style;
     window->background = windowClass->background;
-    HWND handle = window->handle;
-    State().windows.push_back(std::move(window));
+    const HWND handle = AddOwnWindow(std::move(window));
     ApplyCursorTo(handle);
 
     CREATESTRUCTA create{};
@@ -135,39 +124,6 @@ HWND CreateOwnWindow(DWORD exStyle, const char* className, const char* title, DW
 
 }  // namespace
 
-Window* FindOwnWindow(HWND handle) {
-    if (handle == nullptr) return nullptr;
-    for (auto& window : State().windows) {
-        if (window->handle == handle) return window.get();
-    }
-    return nullptr;
-}
-
-std::vector<HWND> OwnWindowHandles() {
-    std::vector<HWND> handles;
-    for (auto& window : State().windows) handles.push_back(window->handle);
-    return handles;
-}
-
-LRESULT SendToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* window = FindOwnWindow(handle);
-    if (window == nullptr || window->procedure == nullptr) return 0;
-    return window->procedure(handle, message, wParam, lParam);
-}
-
-bool WindowExists(HWND handle) {
-    if (handle == nullptr) return false;
-    if (FindOwnWindow(handle)) return true;
-    return ActiveBackend().ForeignExists(IdOf(handle));
-}
-
-HWND HandleOf(std::uintptr_t id) {
-    return reinterpret_cast<HWND>(id);
-}
-std::uintptr_t IdOf(HWND handle) {
-    return reinterpret_cast<std::uintptr_t>(handle);
-}
-
 BOOL DestroyOwnWindow(HWND handle) {
     Window* window = FindOwnWindow(handle);
     if (window == nullptr || window->destroying) return FALSE;
@@ -179,7 +135,7 @@ BOOL DestroyOwnWindow(HWND handle) {
     }
     KillTimersOf(handle);
     ForgetWindowDc(handle);
-    RemoveWindow(handle);
+    RemoveOwnWindow(handle);
     ActiveBackend().CloseWindow(IdOf(handle));
     return TRUE;
 }
@@ -190,6 +146,7 @@ void ApplyCursorTo(HWND handle) {
 
 void ResetWindows() {
     State() = WindowState();
+    ResetWindowTable();
 }
 
 }  // namespace glimmora::platform
@@ -274,11 +231,12 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
     call.Text(className).Text(windowName);
     long long forced;
     if (call.Intercepted(&forced)) return call.Finish(TracedCall::FromNumber<HWND>(forced));
-    for (auto& window : State().windows) {
+    for (HWND handle : OwnWindowHandles()) {
+        const Window* window = FindOwnWindow(handle);
         if (window->style & WS_CHILD) continue;
         if (className && !SameText(window->className, className)) continue;
         if (windowName && !SameText(window->title, windowName)) continue;
-        return call.Finish(window->handle);
+        return call.Finish(handle);
     }
     NativeId foreign = ActiveBackend().FindForeign(className, windowName);
     return call.Finish(HandleOf(foreign));
@@ -337,8 +295,8 @@ int WINAPI GetSystemMetrics(int index) {
     // program has one saver window, and during its creation message that is
     // the window deciding whether it fills the screen. Before any window
     // exists, the answer sizes the full-screen window itself.
-    const std::vector<std::unique_ptr<Window>>& windows = State().windows;
-    NativeId window = windows.empty() ? 0 : IdOf(windows.back()->handle);
+    const std::vector<HWND> windows = OwnWindowHandles();
+    NativeId window = windows.empty() ? 0 : IdOf(windows.back());
     Size screen = ActiveBackend().ScreenSize(window);
     if (index == SM_CXSCREEN) return call.Finish(screen.width);
     if (index == SM_CYSCREEN) return call.Finish(screen.height);
