@@ -62,19 +62,34 @@ black_outside() {
     [[ "$(convert "$1" -fill black -draw "rectangle $x0,$y0 $x1,$y1" -format '%[max]' info:)" == 0 ]]
 }
 
-# expect_letterboxed FILE OUTPUT X Y W H [MARGIN]: the picture fills that
-# place (to within MARGIN pixels) and nothing lies outside it.
+# expect_letterboxed FILE OUTPUT X Y W H [MARGIN [LABEL]]: the picture on
+# OUTPUT (shot in FILE) fills that place (to within MARGIN pixels) and nothing
+# lies outside it. Soon after a start or a change the picture may still be
+# dark at an edge (rows not drawn yet, colours still black): while it does
+# not fill its place, new shots of OUTPUT are taken for a few seconds. A
+# pixel outside the place fails at once.
 expect_letterboxed() {
-    local file="$1" output="$2" x="$3" y="$4" w="$5" h="$6" m="${7:-1}" bx by bw bh
-    black_outside "$file" "$x" "$y" "$w" "$h" "$m" ||
-        fail "$output: pixels that are not black outside the picture's place ${w}x$h+$x+$y ($file)"
-    read -r bx by bw bh < <(box "$file")
-    ((bx >= x - m && by >= y - m && bx + bw <= x + w + m && by + bh <= y + h + m)) ||
-        fail "$output: the picture at ${bw}x$bh+$bx+$by leaves its place ${w}x$h+$x+$y"
-    # The plasma's own dark pixels may lie at an edge: most of the place, not all.
-    ((bw >= w - 4 * m - 8 && bh >= h - 4 * m - 8)) ||
-        fail "$output: the picture at ${bw}x$bh+$bx+$by does not fill its place ${w}x$h+$x+$y"
-    echo "$output: letterboxed at ${bw}x$bh+$bx+$by in $(identify -format %wx%h "$file")"
+    local file="$1" output="$2" x="$3" y="$4" w="$5" h="$6" m="${7:-1}" label="${8:-$2}"
+    local bx by bw bh attempt
+    for attempt in 1 2 3 4 5 6 7 8 9; do
+        black_outside "$file" "$x" "$y" "$w" "$h" "$m" ||
+            fail "$label: pixels that are not black outside the picture's place ${w}x$h+$x+$y ($file)"
+        read -r bx by bw bh < <(box "$file")
+        # A shot all black (box 1x1) has no picture to place yet.
+        if ((bw > 1)); then
+            ((bx >= x - m && by >= y - m && bx + bw <= x + w + m && by + bh <= y + h + m)) ||
+                fail "$label: the picture at ${bw}x$bh+$bx+$by leaves its place ${w}x$h+$x+$y ($file)"
+            # The plasma's own dark pixels may lie at an edge: most of the place, not all.
+            if ((bw >= w - 4 * m - 8 && bh >= h - 4 * m - 8)); then
+                echo "$label: letterboxed at ${bw}x$bh+$bx+$by in $(identify -format %wx%h "$file")"
+                return 0
+            fi
+        fi
+        ((attempt < 9)) || break
+        sleep 0.5
+        file="$(screenshot "letterbox-$attempt" "$output")"
+    done
+    fail "$label: the picture at ${bw}x$bh+$bx+$by does not fill its place ${w}x$h+$x+$y ($file)"
 }
 
 # difference A GEOMETRY_A B GEOMETRY_B: how unlike two places of two pictures
@@ -205,7 +220,8 @@ input_case() {
     # cursor into the picture, so a shown one would be in the screenshot).
     start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 3000
     sleep 1.5
-    expect_letterboxed "$(screenshot pointer HEADLESS-1)" "HEADLESS-1 with the pointer in a bar" 160 0 960 720
+    expect_letterboxed "$(screenshot pointer HEADLESS-1)" HEADLESS-1 160 0 960 720 1 \
+        "HEADLESS-1 with the pointer in a bar"
     expect_alive "moving the pointer during the grace"
     sleep $((grace_seconds + 2 - $(since "$begin")))
     expect_alive "a key held from before the start, released after the grace,"
