@@ -207,7 +207,9 @@ case_cover_input() {
                 fail "the cover window is gone: $(tr -d '\r' <"$session_dir/helper.log")"
         fi
     done
-    [[ "$exit_status" == 0 ]] || fail "moves in the cover left the status $exit_status"
+    [[ "$exit_status" == 0 ]] ||
+        fail "moves in the cover left the status $exit_status after $posts posts;" \
+            "the saver said: $(grep -v "fixme\|wine32\|multiarch\|dpkg\|apt-get" "$log" | tail -n 5)"
     echo "moves in the cover window ended the saver with 0, $((SECONDS - shown)) s after" \
         "its window appeared (posts: $posts)"
 }
