@@ -41,6 +41,8 @@ done
 
 # shellcheck source=bench/lib/measure.sh
 source "$root/bench/lib/measure.sh"
+# shellcheck source=tests/e2e/lib/process_tree.sh
+source "$root/tests/e2e/lib/process_tree.sh"
 user="${GLIMMORA_TEST_USER:-glimmora-e2e}"
 
 # The Wayland counter: damaged frames of the output, through screencopy.
@@ -59,19 +61,6 @@ if [[ "$(id -u)" == 0 ]]; then
     as_user=(runuser -u "$user" --)
 fi
 
-
-# descendant PID NAME: the process called NAME at or below PID.
-descendant() {
-    local queue=("$1") pid
-    while ((${#queue[@]})); do
-        pid="${queue[0]}"
-        queue=("${queue[@]:1}")
-        [[ "$(ps -o comm= -p "$pid" 2>/dev/null)" == "$2" ]] && { echo "$pid"; return 0; }
-        # shellcheck disable=SC2207
-        queue+=($(pgrep -P "$pid"))
-    done
-    return 1
-}
 
 # wait_for PARENT NAME: the pid of NAME once it runs below PARENT.
 wait_for() {

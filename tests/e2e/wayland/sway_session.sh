@@ -14,6 +14,9 @@
 #   screenshot NAME [OUTPUT]  grim (or weston-screenshooter); wait_plasma uses it
 #   start_saver NAME [VAR=VALUE...], recorded_status NAME
 
+# shellcheck source=../lib/process_tree.sh
+source "$e2e_lib/process_tree.sh"
+
 # The test's own compositor only: no X display to fall back on either.
 unset DISPLAY SWAYSOCK
 runtime_dir="$session_dir/run"
@@ -25,19 +28,6 @@ give_to_daemon_user "$runtime_dir" "$user_dir"
 daemon_environment=(XDG_RUNTIME_DIR="$runtime_dir" HOME="$user_dir")
 compositor=""
 compositor_pid=""
-
-# descendant PID NAME: the process called NAME at or below PID, if any.
-descendant() {
-    local queue=("$1") pid
-    while ((${#queue[@]})); do
-        pid="${queue[0]}"
-        queue=("${queue[@]:1}")
-        [[ "$(ps -o comm= -p "$pid" 2>/dev/null)" == "$2" ]] && { echo "$pid"; return 0; }
-        # shellcheck disable=SC2207
-        queue+=($(pgrep -P "$pid"))
-    done
-    return 1
-}
 
 # start_as_user NAME PROCESS COMMAND...: `start` as the compositor's user; the
 # pid of the process called PROCESS that it starts (below runuser, env and
