@@ -1,11 +1,10 @@
 #include "platform/wayland/Cover.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "geometry/Letterbox.h"
+#include "platform/linux_desktop/Clock.h"
 #include "viewporter-client-protocol.h"
 
 namespace glimmora::wayland {
@@ -18,10 +17,10 @@ void OnFrameDone(void* data, wl_callback*, std::uint32_t) {
 
 const wl_callback_listener kFrameListener = {OnFrameDone};
 
+// Milliseconds on the clock the back-end reads `now` from when it asks
+// whether an output still shows pictures.
 std::uint32_t NowMilliseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+    return static_cast<std::uint32_t>(linux_desktop::MonotonicMicroseconds() / 1000u);
 }
 
 // Whole buffers are replaced each time: the damage is all of it, given
