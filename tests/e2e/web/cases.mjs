@@ -71,31 +71,50 @@ function checkNoErrors(console, what) {
 }
 
 // The bars beside or above and below the picture are black, the picture
-// inside them is the plasma.
-function checkLetterbox(picture, place, what) {
+// inside them reaches the bars. The first shot is `picture`; more are taken
+// from `page` while the picture's edges have not all been seen lit.
+async function checkLetterbox(page, picture, place, what) {
   const {width, height} = picture;
-  t.check(width === place.areaWidth && height === place.areaHeight,
-          `${what}: canvas ${width}x${height}, not ${place.areaWidth}x${place.areaHeight}`);
   const bars = place.x > 0 ?
       [{x: 0, y: 0, width: place.x, height},
        {x: place.x + place.width, y: 0, width: width - place.x - place.width, height}] :
       [{x: 0, y: 0, width, height: place.y},
        {x: 0, y: place.y + place.height, width, height: height - place.y - place.height}];
-  for (const bar of bars) {
-    const lit = t.notBlack(picture, bar);
-    t.check(lit === 0, `${what}: ${lit} pixels of the bar ${JSON.stringify(bar)} are not black`);
-  }
-  // The picture reaches the bars: its outermost rows and columns are lit
-  // (not all of them: a pattern may have dark places, and the palette two
-  // black entries).
+  // The outermost rows and columns of the picture are lit, not all of them
+  // and not all at once: a pattern may have dark places, and the palette
+  // black stretches between its colour bands that drift over the picture.
+  // A pixel counts once it has been lit in any shot of the last few seconds.
   const edges = [{x: place.x, y: place.y, width: 1, height: place.height},
                  {x: place.x + place.width - 1, y: place.y, width: 1, height: place.height},
                  {x: place.x, y: place.y, width: place.width, height: 1},
                  {x: place.x, y: place.y + place.height - 1, width: place.width, height: 1}];
-  for (const edge of edges) {
-    const seen = t.colourCount(picture, edge);
-    t.check(seen.lit >= 0.1 * (edge.width * edge.height),
-            `${what}: the picture's edge ${JSON.stringify(edge)} is black`);
+  const everLit = new Uint8Array(width * height);
+  const until = Date.now() + 8000;
+  for (;;) {
+    t.check(picture.width === place.areaWidth && picture.height === place.areaHeight,
+            `${what}: canvas ${picture.width}x${picture.height}, ` +
+            `not ${place.areaWidth}x${place.areaHeight}`);
+    for (const bar of bars) {
+      const lit = t.notBlack(picture, bar);
+      t.check(lit === 0, `${what}: ${lit} pixels of the bar ${JSON.stringify(bar)} are not black`);
+    }
+    const darkEdges = edges.filter((edge) => {
+      let seen = 0;
+      for (let y = edge.y; y < edge.y + edge.height; ++y) {
+        for (let x = edge.x; x < edge.x + edge.width; ++x) {
+          const i = y * width + x;
+          const rgba = picture.rgba;
+          if (rgba[4 * i] !== 0 || rgba[4 * i + 1] !== 0 || rgba[4 * i + 2] !== 0) everLit[i] = 1;
+          seen += everLit[i];
+        }
+      }
+      return seen < 0.1 * edge.width * edge.height;
+    });
+    if (darkEdges.length === 0) return;
+    t.check(Date.now() < until,
+            `${what}: the picture's edge ${JSON.stringify(darkEdges[0])} stayed black for 8 s`);
+    await t.sleep(200);
+    picture = await t.canvasPixels(page);
   }
 }
 
@@ -105,8 +124,8 @@ const kCases = {
   async page(browser, webDir) {
     const {page, console} = await openPage(browser, webDir, '', 1280, 480);
     const first = await waitForPlasma(page, {x: 320, y: 0, width: 640, height: 480}, 'wide');
-    checkLetterbox(first, {areaWidth: 1280, areaHeight: 480, x: 320, y: 0, width: 640,
-                           height: 480}, 'wide window');
+    await checkLetterbox(page, first, {areaWidth: 1280, areaHeight: 480, x: 320, y: 0,
+                                       width: 640, height: 480}, 'wide window');
     await t.sleep(500);
     const later = await t.canvasPixels(page);
     t.check(Buffer.compare(first.rgba, later.rgba) !== 0, 'the picture does not move');
@@ -118,8 +137,9 @@ const kCases = {
       await page.setViewport({width: size.width, height: size.height, deviceScaleFactor: 1});
       const picture =
           await waitForPlasma(page, size.place, `${size.width}x${size.height}`, size);
-      checkLetterbox(picture, {areaWidth: size.width, areaHeight: size.height, ...size.place},
-                     `after resizing to ${size.width}x${size.height}`);
+      await checkLetterbox(page, picture,
+                           {areaWidth: size.width, areaHeight: size.height, ...size.place},
+                           `after resizing to ${size.width}x${size.height}`);
     }
     checkNoErrors(console, 'page');
   },
