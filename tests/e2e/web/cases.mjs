@@ -83,7 +83,7 @@ async function checkLetterbox(page, picture, place, what) {
   // The outermost rows and columns of the picture are lit, not all of them
   // and not all at once: a pattern may have dark places, and the palette
   // black stretches between its colour bands that drift over the picture.
-  // A pixel counts once it has been lit in any shot of the last few seconds.
+  // A pixel counts once it has been lit in any shot this check has taken.
   const edges = [{x: place.x, y: place.y, width: 1, height: place.height},
                  {x: place.x + place.width - 1, y: place.y, width: 1, height: place.height},
                  {x: place.x, y: place.y, width: place.width, height: 1},
@@ -98,12 +98,12 @@ async function checkLetterbox(page, picture, place, what) {
       const lit = t.notBlack(picture, bar);
       t.check(lit === 0, `${what}: ${lit} pixels of the bar ${JSON.stringify(bar)} are not black`);
     }
+    const rgba = picture.rgba;
     const darkEdges = edges.filter((edge) => {
       let seen = 0;
       for (let y = edge.y; y < edge.y + edge.height; ++y) {
         for (let x = edge.x; x < edge.x + edge.width; ++x) {
           const i = y * width + x;
-          const rgba = picture.rgba;
           if (rgba[4 * i] !== 0 || rgba[4 * i + 1] !== 0 || rgba[4 * i + 2] !== 0) everLit[i] = 1;
           seen += everLit[i];
         }
