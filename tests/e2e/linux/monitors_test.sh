@@ -113,12 +113,23 @@ pictures_on() {
 }
 
 # sampled_by_nearest X: the picture at X is the 640 x 480 page scaled by
-# nearest neighbour, centre rule.
+# nearest neighbour, centre rule. Neighbouring page columns or rows of
+# different indices look the same while the palette's black stretch between
+# two colour bands lies over both (for a second or more, hundreds of columns
+# at worst), so while too many repeat, later shots are looked at too, for up
+# to 8 s; a missing repeat fails at once.
 sampled_by_nearest() {
-    local missing extra
-    read -r _ missing _ extra < <("$inspect" sampling "$session_dir/now.ppm" "$1" 0 960 720 640 480)
-    (( missing == 0 )) || fail "$missing columns or rows that should repeat the one before do not (at $1)"
-    (( extra <= 16 )) || fail "$extra columns or rows repeat the one before unexpectedly (at $1)"
+    local missing extra begin
+    begin=$(date +%s%N)
+    for (( ; ; )); do
+        read -r _ missing _ extra < <("$inspect" sampling "$session_dir/now.ppm" "$1" 0 960 720 640 480)
+        (( missing == 0 )) || fail "$missing columns or rows that should repeat the one before do not (at $1)"
+        (( extra <= 16 )) && return 0
+        (( ($(date +%s%N) - begin) / 1000000 < 8000 )) ||
+            fail "$extra columns or rows repeat the one before unexpectedly (at $1, for 8 s)"
+        sleep 0.2
+        shot now
+    done
 }
 
 # follows GEOMETRY: the saver window takes that geometry within a second of
