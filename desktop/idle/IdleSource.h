@@ -1,0 +1,71 @@
+// What glimmora-idle watches: one idle source per desktop, behind one small
+// interface, as the saver's back-ends are.
+//
+// A source tells whether the session has been idle for the watched time. It
+// is opened once at start, attaches whatever it needs (a Wayland or X
+// connection's file descriptor, a D-Bus match, a timer) to the daemon's one
+// event loop, and from then on only calls its listener. It never starts
+// anything itself and never holds the session awake.
+//
+// The daemon tries the openers in its order of preference (ChooseIdleSource)
+// and keeps the first that opens; each opener that cannot work on this
+// session says why in one line and returns null.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct sd_event;
+struct sd_bus;
+
+namespace glimmora::idle {
+
+// Implemented by the daemon.
+class IdleListener {
+  public:
+    // The session has had no input for the watched time.
+    virtual void OnIdle() = 0;
+    // Input again after OnIdle. The source then watches for the next idle
+    // stretch by itself: after each OnActive, OnIdle comes again once the
+    // session has been idle for the whole watched time.
+    virtual void OnActive() = 0;
+    // The source can no longer watch (its compositor, X server or bus went
+    // away); why: one line. The daemon ends.
+    virtual void OnLost(const std::string& why) = 0;
+
+  protected:
+    ~IdleListener() = default;
+};
+
+struct IdleSourceContext {
+    sd_event* loop;        // the daemon's event loop; every source attaches to it
+    sd_bus* sessionBus;    // the session bus, or null where there is none
+    unsigned idleMs;       // the watched time, in milliseconds (at least 1000)
+    IdleListener* listener;
+};
+
+class IdleSource {
+  public:
+    virtual ~IdleSource() = default;
+    // The name the daemon prints on its start-up line, e.g. "ext-idle-notify-v1".
+    virtual const char* Name() const = 0;
+};
+
+// Each returns null, with one line in whyNot, where its desktop does not offer it.
+std::unique_ptr<IdleSource> OpenExtIdleNotifier(const IdleSourceContext& context, std::string& whyNot);
+std::unique_ptr<IdleSource> OpenKdeIdle(const IdleSourceContext& context, std::string& whyNot);
+std::unique_ptr<IdleSource> OpenMutterIdleMonitor(const IdleSourceContext& context, std::string& whyNot);
+std::unique_ptr<IdleSource> OpenX11ScreenSaver(const IdleSourceContext& context, std::string& whyNot);
+
+// What can hold the saver back when the session has gone idle: something that
+// asked the session to stay awake, or a locked session. Asked once each time
+// the session goes idle, and again whenever a guard says its state changed.
+class StartGuard {
+  public:
+    virtual ~StartGuard() = default;
+    virtual const char* Name() const = 0;
+    // True while this guard holds the saver back; why: one line for --verbose.
+    virtual bool HoldsBack(std::string& why) = 0;
+};
+
+}  // namespace glimmora::idle
