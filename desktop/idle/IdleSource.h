@@ -12,6 +12,7 @@
 // session says why in one line and returns null.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,23 @@ class StartGuard {
     virtual const char* Name() const = 0;
     // True while this guard holds the saver back; why: one line for --verbose.
     virtual bool HoldsBack(std::string& why) = 0;
+
+    // The daemon's callback for when what this guard holds back may have
+    // changed (an inhibitor was released, its client went away, the session
+    // was unlocked), so a session still idle can be looked at again.
+    void OnChange(std::function<void()> callback) { changed_ = std::move(callback); }
+
+  protected:
+    void Changed() {
+        if (changed_) changed_();
+    }
+
+  private:
+    std::function<void()> changed_;
 };
+
+// GNOME's session manager: holds back while an application has inhibited idle.
+// Null, with one line in whyNot, where the session manager is not on the bus.
+std::unique_ptr<StartGuard> OpenGnomeSessionInhibit(sd_bus* sessionBus, std::string& whyNot);
 
 }  // namespace glimmora::idle
