@@ -137,6 +137,15 @@ class Backend {
     // every event that arrived to `sink`. May return early.
     virtual void WaitEvents(DWORD timeout, EventSink& sink) = 0;
 
+    // Whether anything the program shows can be seen now. False while every
+    // output is off or covered, or the window is fully obscured: the core
+    // then lets its timers wait and blocks in WaitEvents until an event
+    // comes, so a saver nobody sees costs no wake-ups. A back-end whose
+    // answer turns true must return from a waiting WaitEvents then (or, if
+    // it can only find out by asking, return about once a second to ask).
+    // A back-end that cannot tell keeps this default.
+    virtual bool AnythingSeen() { return true; }
+
     // --- Pixels.
     // Show `page` through `palette` (256 entries) in `window`, scaled to fit.
     virtual void Present(NativeId window, const PageView& page, const PALETTEENTRY* palette) = 0;

@@ -6,6 +6,12 @@
 // after the due time (or a full period from now, when that is past too). So
 // a timer never has two messages waiting, ticks keep their rhythm, and ticks
 // missed while the program was busy are not made up.
+//
+// While the back-end says nothing the program shows can be seen, timers make
+// no messages and the wait has no time limit: only an event wakes the
+// program (input, or the picture being seen again). Then each timer that
+// came due meanwhile makes one message, as after any long busy stretch, and
+// the program goes on where it was.
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -116,9 +122,9 @@ class QueueSink final : public EventSink {
     }
 };
 
-// Takes the next message the filter allows, without waiting. False when
-// there is none yet.
-bool TakeMessage(MSG* msg, HWND window, UINT low, UINT high) {
+// Takes the next message the filter allows, without waiting; timers only
+// when `timersRun`. False when there is none yet.
+bool TakeMessage(MSG* msg, HWND window, UINT low, UINT high, bool timersRun) {
     QueueState& state = State();
     for (auto it = state.posted.begin(); it != state.posted.end(); ++it) {
         if (Matches(*it, window, low, high)) {
@@ -140,6 +146,7 @@ bool TakeMessage(MSG* msg, HWND window, UINT low, UINT high) {
             return true;
         }
     }
+    if (!timersRun) return false;
     DWORD now = ActiveBackend().Milliseconds();
     Timer* next = nullptr;
     for (Timer& timer : state.timers) {
@@ -159,8 +166,10 @@ bool TakeMessage(MSG* msg, HWND window, UINT low, UINT high) {
     return true;
 }
 
-// How long nothing but an event can happen: until the next timer is due.
-DWORD QuietTime() {
+// How long nothing but an event can happen: until the next timer is due,
+// or without limit while timers do not run.
+DWORD QuietTime(bool timersRun) {
+    if (!timersRun) return kWaitForever;
     DWORD now = ActiveBackend().Milliseconds();
     DWORD wait = kWaitForever;
     for (const Timer& timer : State().timers) {
@@ -204,8 +213,11 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
     if (msg == nullptr) return call.Finish(BOOL{-1});
     Backend& backend = ActiveBackend();
     backend.WaitEvents(0, CoreEventSink());
-    while (!TakeMessage(msg, window, filterMin, filterMax)) {
-        backend.WaitEvents(QuietTime(), CoreEventSink());
+    for (;;) {
+        // Asked again after every wait: the wait ends when this changes.
+        const bool seen = backend.AnythingSeen();
+        if (TakeMessage(msg, window, filterMin, filterMax, seen)) break;
+        backend.WaitEvents(QuietTime(seen), CoreEventSink());
     }
     return call.Finish(msg->message == WM_QUIT ? FALSE : TRUE);
 }

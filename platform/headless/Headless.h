@@ -109,6 +109,15 @@ InputEvent MouseMove(int x, int y);
 InputEvent FocusLoss();
 InputEvent CloseRequest();
 
+// --- Whether anything the program shows can be seen (true after Reset()):
+// now, or from the moment the clock reaches `at`. A change wakes a program
+// that waits, as the real back-ends' do.
+void SetSeen(bool seen);
+void ScheduleSeen(DWORD at, bool seen);
+// How often the program waited for an event or a timer (looks that do not
+// wait are not counted): its wake-ups.
+int Waits();
+
 // --- What the program showed.
 struct MessageBoxRecord {
     HWND owner;

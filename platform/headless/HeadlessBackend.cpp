@@ -39,6 +39,19 @@ struct Scheduled {
     InputEvent event;
 };
 
+struct Sighting {
+    DWORD at;
+    bool seen;
+};
+
+// The first of a list in time order that lies after `at`.
+template <typename List>
+auto FirstAfter(List& list, DWORD at) {
+    return std::upper_bound(list.begin(), list.end(), at, [](DWORD time, const auto& entry) {
+        return static_cast<std::int32_t>(time - entry.at) < 0;
+    });
+}
+
 struct BenchState {
     DWORD now = 0;
     DWORD autoAdvance = 0;
@@ -54,6 +67,9 @@ struct BenchState {
     std::map<NativeId, Foreign> foreign;
     std::vector<Scheduled> input;  // in time order, ties in the order scheduled
     std::vector<InputEvent> pending;
+    bool seen = true;
+    std::vector<Sighting> sightings;  // in time order
+    int waits = 0;
     bool recording = true;
     std::vector<CallRecord> calls;
     std::vector<Fault> faults;
@@ -139,22 +155,32 @@ class HeadlessBackend final : public Backend, public CallObserver {
 
     void WaitEvents(DWORD timeout, EventSink& sink) override {
         BenchState& bench = Bench();
-        if (Deliver(sink) || timeout == 0) return;
-        bool scripted = !bench.input.empty();
-        if (!scripted && timeout == platform::kWaitForever) {
+        const bool changed = TakeSightings();
+        if (Deliver(sink) || changed || timeout == 0) return;
+        ++bench.waits;
+        const bool forever = timeout == platform::kWaitForever;
+        if (forever && bench.input.empty() && bench.sightings.empty()) {
             std::fprintf(stderr,
                          "headless: the program waits for a message that can never come: "
-                         "nothing is posted, no timer is set and no input is scheduled\n");
+                         "nothing is posted, no timer is set (or the picture is not seen) "
+                         "and no input is scheduled\n");
             std::abort();
         }
+        // The wait ends at its limit or at the first thing scheduled, if sooner.
         DWORD wake = bench.now + timeout;
-        if (scripted && (timeout == platform::kWaitForever ||
-                         static_cast<std::int32_t>(bench.input.front().at - wake) < 0)) {
-            wake = bench.input.front().at;
-        }
+        bool limited = !forever;
+        auto consider = [&](DWORD at) {
+            if (!limited || static_cast<std::int32_t>(at - wake) < 0) wake = at;
+            limited = true;
+        };
+        if (!bench.input.empty()) consider(bench.input.front().at);
+        if (!bench.sightings.empty()) consider(bench.sightings.front().at);
         if (static_cast<std::int32_t>(wake - bench.now) > 0) bench.now = wake;
+        TakeSightings();
         Deliver(sink);
     }
+
+    bool AnythingSeen() override { return Bench().seen; }
 
     void Present(NativeId, const PageView&, const PALETTEENTRY*) override { ++Bench().presents; }
 
@@ -247,6 +273,19 @@ class HeadlessBackend final : public Backend, public CallObserver {
                           line.backColour,
                           ink,
                           paper};
+    }
+
+    // Applies the changes of sight that are due; true when one changed it.
+    static bool TakeSightings() {
+        BenchState& bench = Bench();
+        bool changed = false;
+        while (!bench.sightings.empty() &&
+               static_cast<std::int32_t>(bench.now - bench.sightings.front().at) >= 0) {
+            changed |= bench.seen != bench.sightings.front().seen;
+            bench.seen = bench.sightings.front().seen;
+            bench.sightings.erase(bench.sightings.begin());
+        }
+        return changed;
     }
 
     // Hands over what is due; true when anything was.
@@ -415,11 +454,20 @@ void RemoveForeignWindow(HWND window) {
 
 void ScheduleInput(DWORD at, const InputEvent& event) {
     auto& input = Bench().input;
-    auto it = std::upper_bound(input.begin(), input.end(), at,
-                               [](DWORD time, const Scheduled& scheduled) {
-                                   return static_cast<std::int32_t>(time - scheduled.at) < 0;
-                               });
-    input.insert(it, Scheduled{at, event});
+    input.insert(FirstAfter(input, at), Scheduled{at, event});
+}
+
+void SetSeen(bool seen) {
+    Bench().seen = seen;
+}
+
+void ScheduleSeen(DWORD at, bool seen) {
+    auto& sightings = Bench().sightings;
+    sightings.insert(FirstAfter(sightings, at), Sighting{at, seen});
+}
+
+int Waits() {
+    return Bench().waits;
 }
 
 InputEvent KeyPress(UINT virtualKey, bool alt) {

@@ -144,6 +144,7 @@ class WaylandBackend final : public platform::Backend {
             return;
         }
         const bool forever = timeout == platform::kWaitForever;
+        const bool seen = AnythingSeen();
         const std::uint64_t deadline = MonotonicMicroseconds() + std::uint64_t{timeout} * 1000u;
         for (;;) {
             int wait = -1;
@@ -159,8 +160,18 @@ class WaylandBackend final : public platform::Backend {
             }
             ReadOnce(session_, wait);
             ShowPending();
-            if (Deliver(sink) || wait == 0) return;
+            // A frame callback that comes back ends a wait without limit: the
+            // core lets its timer run again.
+            if (Deliver(sink) || wait == 0 || AnythingSeen() != seen) return;
         }
+    }
+
+    // Seen while some cover shows pictures. An output switched off or under
+    // a lock screen stops answering frame callbacks; when no output answers,
+    // the core stops ticking and the program sleeps in poll() until one does
+    // (or input comes).
+    bool AnythingSeen() override {
+        return session_.window == 0 || session_.lost || AnyCoverShowing();
     }
 
     // Makes the page ready for the outputs, only when some output shows

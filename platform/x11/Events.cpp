@@ -121,6 +121,10 @@ bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
         case MapNotify:
             windows_.Mapped(*own);
             return false;
+        case VisibilityNotify:
+            // Read by the back-end's AnythingSeen after this wait.
+            own->obscured = event.xvisibility.state == VisibilityFullyObscured;
+            return false;
         default:
             return false;
     }

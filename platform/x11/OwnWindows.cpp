@@ -69,7 +69,7 @@ bool OwnWindows::OpenTopLevel(Display* display, const platform::WindowRequest& r
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask |
-                            StructureNotifyMask | FocusChangeMask;
+                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
     own.id = XCreateWindow(display, root, request.x, request.y, static_cast<unsigned>(own.width),
                            static_cast<unsigned>(own.height), 0, own.depth, InputOutput, own.visual,
                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -97,8 +97,8 @@ bool OwnWindows::OpenChild(Display* display, const platform::WindowRequest& requ
     own.format = FormatOf(display, own.visual, own.depth);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = PixelOf(own.format, 0);
-    attributes.event_mask =
-        KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+    attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask |
+                            StructureNotifyMask | VisibilityChangeMask;
     own.id = XCreateWindow(display, parent, request.x, request.y, static_cast<unsigned>(own.width),
                            static_cast<unsigned>(own.height), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixel | CWEventMask, &attributes);
@@ -142,6 +142,12 @@ Cursor OwnWindows::BlankCursor(Display* display) {
         XFreePixmap(display, empty);
     }
     return blankCursor_;
+}
+
+bool OwnWindows::AnyUncovered() const {
+    if (windows_.empty()) return true;
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [](const auto& entry) { return !entry.second->obscured; });
 }
 
 OwnWindow* OwnWindows::Find(platform::NativeId window) {

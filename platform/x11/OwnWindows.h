@@ -24,6 +24,7 @@ struct OwnWindow {
     linux_desktop::PixelFormat format;
     bool coversScreen = false;  // a full-screen window: follows the screen's size
     bool wantsFocus = false;    // takes the keyboard focus once it is mapped
+    bool obscured = false;      // other windows cover all of it
     int width = 0, height = 0;
     GC gc = nullptr;
     std::unique_ptr<Presenter> presenter;  // made at the first page shown
@@ -45,6 +46,8 @@ class OwnWindows {
     // Ours, or null.
     OwnWindow* Find(platform::NativeId window);
     bool Holds(platform::NativeId window) const { return windows_.count(window) != 0; }
+    // Some window of ours is not fully covered by others (true with none).
+    bool AnyUncovered() const;
 
     // --- Pixels.
     void Present(platform::NativeId window, const platform::PageView& page,

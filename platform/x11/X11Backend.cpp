@@ -6,7 +6,7 @@
 //   the screen         Screen.h: monitors, hosted mode, areas, frame period
 //   our own windows    OwnWindows.h (their hints: WindowManagerHints.h)
 //   others' windows    ForeignWindows.h
-//   time and events    Clock.h, Events.h
+//   time and events    Clock.h, Events.h, MonitorPower.h (whether anything is seen)
 //   pixels             OwnWindows.h (Presenter.h), TextRaster.h
 //   dialogs            MessageBox.h
 #include "platform/x11/XHeaders.h"
@@ -21,6 +21,7 @@
 #include "platform/x11/Events.h"
 #include "platform/x11/ForeignWindows.h"
 #include "platform/x11/MessageBox.h"
+#include "platform/x11/MonitorPower.h"
 #include "platform/x11/OwnWindows.h"
 #include "platform/x11/Screen.h"
 #include "platform/x11/X11Backend.h"
@@ -75,7 +76,19 @@ class X11Backend final : public platform::Backend {
     // --- Time and events.
     DWORD Milliseconds() override { return static_cast<DWORD>(MonotonicMicroseconds() / 1000u); }
     void WaitEvents(DWORD timeout, platform::EventSink& sink) override {
+        // Monitors that come back on send nothing: a wait while they are
+        // off ends in time to ask again.
+        if (timeout == platform::kWaitForever && power_.Off(Connected())) {
+            timeout = MonitorPower::kAskAgain;
+        }
         events_.Wait(timeout, sink);
+    }
+    // Seen unless every window of ours is covered by others (a window
+    // raised over it, a lock screen) or the monitors are powered down.
+    bool AnythingSeen() override {
+        Display* display = Connected();
+        if (display == nullptr) return true;
+        return windows_.AnyUncovered() && !power_.Off(display);
     }
 
     // --- Pixels.
@@ -114,6 +127,7 @@ class X11Backend final : public platform::Backend {
 
   private:
     Screen screen_;
+    MonitorPower power_;
     OwnWindows windows_{screen_};
     EventPump events_{screen_, windows_};
 };

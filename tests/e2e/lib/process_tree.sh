@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the scripts that start a program through wrappers (runuser, env,
-# a shell) and need the program's own pid: the Wayland tests and the Wayland
-# CPU benchmark. Defines functions only.
+# a shell) and need the program's own pid, and by those that count its
+# wake-ups: the Wayland and X11 tests and benchmarks. Defines functions only.
 
 # descendant PID NAME: the process called NAME at or below PID, if any.
 descendant() {
@@ -14,4 +14,10 @@ descendant() {
         queue+=($(pgrep -P "$pid"))
     done
     return 1
+}
+
+# context_switches PID: how often PID has stopped running so far, voluntarily
+# (it waited) or not (the scheduler put it aside); each wake-up adds one.
+context_switches() {
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }' "/proc/$1/status"
 }

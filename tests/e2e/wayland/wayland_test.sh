@@ -20,6 +20,9 @@
 #                one saver, the compositor killed ends the saver cleanly
 #   swayidle     swayidle starts it on idle; the compositor's later timeout
 #                still fires while it runs (no idle inhibitor); a key ends it
+#   asleep       every output switched off (dpms): the saver sleeps (at most
+#                10 context switches in 10 s); switched on, the picture moves
+#                again within a second; a key ends it while they are off
 #   weston       without a layer shell (weston's desktop shell), one full-screen
 #                window shows the plasma letterboxed
 set -euo pipefail
@@ -345,6 +348,45 @@ CONFIG
     echo "a key ended the saver swayidle started"
 }
 
+asleep_case() {
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    local begin before after awake asleep file again moved
+    begin=$(date +%s)
+    start_saver saver
+    wait_plasma asleep 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    # Past the grace while seen, so input ends it later.
+    sleep $((grace_seconds - $(since "$begin")))
+    before=$(context_switches "$saver_pid")
+    sleep 2
+    awake=$(($(context_switches "$saver_pid") - before))
+    echo "seen: $awake context switches in 2 s"
+    sway_command output '*' dpms off
+    # The last frame callback is given up on after a tenth of a second.
+    sleep 1
+    before=$(context_switches "$saver_pid")
+    sleep 10
+    after=$(context_switches "$saver_pid")
+    asleep=$((after - before))
+    echo "every output off: $asleep context switches in 10 s"
+    ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s with every output off"
+    expect_alive "switching the outputs off"
+
+    sway_command output '*' dpms on
+    file="$(screenshot awake-first HEADLESS-1)"
+    sleep 0.7
+    again="$(screenshot awake-later HEADLESS-1)"
+    moved="$(difference "$file" 1024x768+0+0 "$again" 1024x768+0+0)"
+    echo "switched on: the picture changed by $moved within a second"
+    awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
+        fail "the picture did not move within a second of switching on ($moved: $file, $again)"
+
+    # Input still ends it while nothing is seen.
+    sway_command output '*' dpms off
+    sleep 1
+    key x
+    expect_ends saver 3 "a key with every output off"
+}
+
 weston_case() {
     start_weston 1024x640
     start_saver saver
@@ -360,6 +402,7 @@ outputs_cpu) outputs_case GLIMMORA_NO_VIEWPORTER=1 ;;
 input) input_case ;;
 lifecycle) lifecycle_case ;;
 swayidle) swayidle_case ;;
+asleep) asleep_case ;;
 weston) weston_case ;;
 *) fail "no such case" ;;
 esac

@@ -115,6 +115,18 @@ TEST_F(SaverInput, ARealMoveAfterTheGraceEndsTheSaver) {
     EXPECT_LT(ended, AfterGrace + 700);
 }
 
+TEST_F(SaverInput, WhileNobodySeesItNothingTicksAndAKeyStillEndsIt) {
+    constexpr DWORD kPressed = AfterGrace + 60000;
+    hl::ScheduleSeen(AfterGrace, false);
+    hl::ScheduleInput(kPressed, hl::KeyPress('A'));
+    DWORD ended = RunFullScreen();
+    EXPECT_EQ(ended, kPressed);
+    // About one step a tick until it was hidden, none in the minute after.
+    EXPECT_GT(fakeEngine.stepCalls, 200);
+    EXPECT_LE(fakeEngine.stepCalls, static_cast<int>(AfterGrace / 30) + 1);
+    EXPECT_EQ(fakeEngine.releaseCalls, 1);
+}
+
 TEST_F(SaverInput, KeysAndButtonsDoNotCloseAPreview) {
     HWND parent = hl::AddForeignWindow(88, 200, 150);
     HWND window = CreateSaverWindow(200, 150, parent);

@@ -1,0 +1,104 @@
+// While nothing the program shows can be seen, the message wait blocks until
+// an event comes instead of waking for the timers; seen again, each timer
+// ticks once and keeps going.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "platform/headless/Headless.h"
+#include "platform/platform.h"
+#include "tests/unit/platform/HeadlessDisplay.h"
+
+namespace {
+
+using glimmora::testing::HeadlessTest;
+namespace headless = glimmora::headless;
+
+class UnseenTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        window = glimmora::testing::OpenPlainWindow();
+        ASSERT_NE(window, nullptr);
+        MSG msg{};
+        ASSERT_TRUE(GetMessageA(&msg, NULL, 0, 0));  // the first paint
+        ASSERT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+        DispatchMessageA(&msg);
+    }
+
+    // The next message and the clock when it was retrieved.
+    static std::pair<UINT, DWORD> Next() {
+        MSG msg{};
+        EXPECT_TRUE(GetMessageA(&msg, NULL, 0, 0));
+        return {msg.message, headless::Now()};
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(UnseenTest, TheWaitBlocksUntilSeenThenTheTimerTicksOnceAndGoesOn) {
+    struct Case {
+        const char* name;
+        UINT period;
+        int ticksBefore;  // taken while seen; then it is unseen
+        DWORD seenAt;
+        DWORD firstTick, secondTick;
+        int waits;  // from going unseen to the first tick
+    };
+    const Case cases[] = {
+        // Many periods missed: one tick, the next a full period later.
+        {"hidden for 5 s", 30, 3, 5090, 5090, 5120, 1},
+        // Seen again before the tick was due: the rhythm does not move.
+        {"hidden for less than a period", 30, 0, 10, 30, 60, 2},
+        // The next due time still lies ahead: it keeps the timer's rhythm.
+        {"hidden for half of a long period", 1000, 1, 2500, 2500, 3000, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.name);
+        SetTimer(window, 200, c.period, NULL);
+        for (int i = 1; i <= c.ticksBefore; ++i) {
+            EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, c.period * i}));
+        }
+        headless::SetSeen(false);
+        headless::ScheduleSeen(c.seenAt, true);
+        const int before = headless::Waits();
+        EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, c.firstTick}));
+        EXPECT_EQ(headless::Waits() - before, c.waits);
+        EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, c.secondTick}));
+    }
+}
+
+TEST_F(UnseenTest, InputStillArrivesWhileUnseen) {
+    SetTimer(window, 200, 30, NULL);
+    headless::SetSeen(false);
+    headless::ScheduleInput(2000, headless::KeyPress('A'));
+    headless::ScheduleInput(2500, headless::MouseMove(5, 5));
+    headless::ScheduleSeen(4000, true);
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_KEYDOWN, 2000}));
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_MOUSEMOVE, 2500}));
+    EXPECT_EQ(headless::Waits(), 2);
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, 4000}));
+}
+
+TEST_F(UnseenTest, HiddenAgainTheTicksStopAgain) {
+    SetTimer(window, 200, 30, NULL);
+    headless::ScheduleSeen(100, false);
+    headless::ScheduleSeen(1000, true);
+    headless::ScheduleSeen(1050, false);
+    headless::ScheduleSeen(9000, true);
+    for (DWORD expected : {30u, 60u, 90u, 1000u, 1030u, 9000u, 9030u}) {
+        EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, expected}));
+    }
+}
+
+using UnseenDeathTest = UnseenTest;
+
+TEST_F(UnseenDeathTest, UnseenWithNothingToComeStopsWithAClearMessage) {
+    SetTimer(window, 200, 30, NULL);
+    headless::SetSeen(false);
+    MSG msg{};
+    EXPECT_DEATH(GetMessageA(&msg, NULL, 0, 0), "can never come");
+}
+
+}  // namespace
