@@ -11,6 +11,8 @@
 #   start_sway CONFIG OUTPUTS, start_weston WxH: compositor_pid; as_user then
 #                           reaches it (WAYLAND_DISPLAY, SWAYSOCK)
 #   sway_command ARGS...    swaymsg, failing the case when sway refuses
+#   start_nested_sway, outer_command ARGS...   a sway inside the sway (its
+#                           output drawn only while its window is seen)
 #   screenshot NAME [OUTPUT]  grim (or weston-screenshooter); wait_plasma uses it
 #   start_saver NAME [VAR=VALUE...], recorded_status NAME
 
@@ -139,4 +141,50 @@ screenshot() {
         fail "grim ${from[*]} failed: $(cat "$session_dir/grim.err")"
     cp "$file" "$shots/$1.ppm"
     echo "$shots/$1.ppm"
+}
+
+# start_nested_sway: a second sway 1.7 inside the first (start_sway first),
+# its one output WL-1 a window there. as_user, start_saver and screenshot
+# reach the inner one from now on; outer_command ARGS... is swaymsg to the
+# outer one. The inner output takes frames only while its window is seen: on
+# another workspace of the outer sway, it draws nothing and sends its clients
+# no frame callbacks, as an output switched off does (sway 1.7 cannot power
+# its headless outputs down: wlroots 0.15 refuses, and `dpms off` fails).
+start_nested_sway() {
+    local outer_socket="" socket="" _ old
+    for old in "${daemon_environment[@]}"; do
+        [[ "$old" == SWAYSOCK=* ]] && outer_socket="${old#SWAYSOCK=}"
+    done
+    outer_swaysock="$outer_socket"
+    local before
+    before="$(find "$runtime_dir" -maxdepth 1 -name 'wayland-*' -type s | sort)"
+    printf '%s\n' "xwayland disable" >"$session_dir/inner-sway.config"
+    start_as_user inner-sway sway env WLR_BACKENDS=wayland WLR_RENDERER=pixman \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_WL_OUTPUTS=1 sway --config "$session_dir/inner-sway.config"
+    local inner_pid=$last_pid
+    for _ in $(seq 100); do
+        socket="$(find "$runtime_dir" -maxdepth 1 -name "sway-ipc.*.$inner_pid.sock" | head -1)"
+        [[ -n "$socket" ]] && break
+        alive "$inner_pid" || fail "the inner sway ended at start: $(tail -3 "$session_dir/inner-sway.err")"
+        sleep 0.1
+    done
+    [[ -n "$socket" ]] || fail "the inner sway made no IPC socket within 10 s"
+    # Its display: the socket that was not there before it.
+    local display
+    display="$(comm -13 <(echo "$before") \
+        <(find "$runtime_dir" -maxdepth 1 -name 'wayland-*' -type s | sort) | head -1)"
+    [[ -n "$display" ]] || fail "the inner sway made no Wayland socket"
+    display="$(basename "$display")"
+    daemon_environment+=(WAYLAND_DISPLAY="$display" SWAYSOCK="$socket")
+    for _ in $(seq 50); do
+        as_user swaymsg -t get_outputs 2>/dev/null | grep -q '"name": "WL-1"' && return 0
+        sleep 0.1
+    done
+    fail "the inner sway has no output WL-1"
+}
+
+# outer_command ARGS...: swaymsg to the outer sway; fails the case when it refuses.
+outer_command() {
+    as_user env SWAYSOCK="$outer_swaysock" swaymsg "$@" >"$session_dir/swaymsg.out" 2>&1 ||
+        fail "outer swaymsg $* failed: $(cat "$session_dir/swaymsg.out")"
 }

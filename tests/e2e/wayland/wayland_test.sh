@@ -20,9 +20,10 @@
 #                one saver, the compositor killed ends the saver cleanly
 #   swayidle     swayidle starts it on idle; the compositor's later timeout
 #                still fires while it runs (no idle inhibitor); a key ends it
-#   asleep       every output switched off (dpms): the saver sleeps (at most
-#                10 context switches in 10 s); switched on, the picture moves
-#                again within a second; a key ends it while they are off
+#   asleep       its compositor's every output without frames (a sway inside
+#                sway, its window hidden): the saver sleeps (at most 10
+#                context switches in 10 s); seen again, the picture moves
+#                within a second; a key ends it while unseen
 #   weston       without a layer shell (weston's desktop shell), one full-screen
 #                window shows the plasma letterboxed
 set -euo pipefail
@@ -349,42 +350,46 @@ CONFIG
 }
 
 asleep_case() {
+    # The saver's compositor is a sway inside the test's sway: its output
+    # stops taking frames while its window is on a workspace not shown.
     start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
-    local begin before after awake asleep file again moved
+    start_nested_sway
+    local begin before asleep file again moved
     begin=$(date +%s)
     start_saver saver
-    wait_plasma asleep 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
-    # Past the grace while seen, so input ends it later.
+    wait_plasma asleep 6 WL-1 || fail "WL-1 shows only $colours colours within 6 s"
+    # Past the grace while seen, so that input ends it later.
     sleep $((grace_seconds - $(since "$begin")))
     before=$(context_switches "$saver_pid")
     sleep 2
-    awake=$(($(context_switches "$saver_pid") - before))
-    echo "seen: $awake context switches in 2 s"
-    sway_command output '*' dpms off
+    echo "seen: $(($(context_switches "$saver_pid") - before)) context switches in 2 s"
+
+    outer_command workspace 2
     # The last frame callback is given up on after a tenth of a second.
     sleep 1
     before=$(context_switches "$saver_pid")
     sleep 10
-    after=$(context_switches "$saver_pid")
-    asleep=$((after - before))
-    echo "every output off: $asleep context switches in 10 s"
-    ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s with every output off"
-    expect_alive "switching the outputs off"
+    asleep=$(($(context_switches "$saver_pid") - before))
+    echo "unseen: $asleep context switches in 10 s"
+    ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s while its output took no frames"
+    expect_alive "hiding its output"
 
-    sway_command output '*' dpms on
-    file="$(screenshot awake-first HEADLESS-1)"
+    outer_command workspace 1
+    file="$(screenshot seen-again WL-1)"
     sleep 0.7
-    again="$(screenshot awake-later HEADLESS-1)"
-    moved="$(difference "$file" 1024x768+0+0 "$again" 1024x768+0+0)"
-    echo "switched on: the picture changed by $moved within a second"
+    again="$(screenshot seen-again-later WL-1)"
+    local size
+    size="$(identify -format %wx%h+0+0 "$file")"
+    moved="$(difference "$file" "$size" "$again" "$size")"
+    echo "seen again: the picture changed by $moved within a second"
     awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
-        fail "the picture did not move within a second of switching on ($moved: $file, $again)"
+        fail "the picture did not move within a second of being seen again ($moved: $file, $again)"
 
     # Input still ends it while nothing is seen.
-    sway_command output '*' dpms off
+    outer_command workspace 2
     sleep 1
     key x
-    expect_ends saver 3 "a key with every output off"
+    expect_ends saver 3 "a key while unseen"
 }
 
 weston_case() {
