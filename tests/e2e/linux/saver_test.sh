@@ -10,11 +10,16 @@
 #   refusals     /x, /a, "/p 0", "/p x", "/p 12345" give status 255 and open no window
 #   preview      /p inside a real X window draws "glimmora 2" in green; ends when the window goes
 #   second       a second /s gives status 0 and leaves one saver window
+#   asleep       under a window raised over all of it the saver sleeps (at most
+#                10 context switches in 10 s); uncovered, the picture moves
+#                within a second; a key ends it while covered
 #
 # Each run starts its own Xvfb (-displayfd) and ends everything it started.
 set -euo pipefail
 # shellcheck source=../lib/session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
+# shellcheck source=../lib/process_tree.sh
+source "$e2e_lib/process_tree.sh"
 
 case_name="$1"
 glimmora="$2"
@@ -141,6 +146,48 @@ second)
     sleep 0.3
     [[ "$(window_count "Screen Saver")" == 1 ]] || fail "$(window_count "Screen Saver") saver windows, not 1"
     alive "$first" || fail "the first saver ended"
+    ;;
+
+asleep)
+    start saver "$glimmora" /s
+    saver=$last_pid
+    window="$(wait_window "Screen Saver" 3)"
+    # Past the grace while seen, so that input ends it later.
+    sleep "$grace_seconds"
+    before=$(context_switches "$saver")
+    sleep 2
+    echo "seen: $(($(context_switches "$saver") - before)) context switches in 2 s"
+
+    # A plain client's window over the whole screen (no window manager: it
+    # stays where it asks to be, on top, and takes no focus).
+    start cover xlogo -geometry 640x480+0+0
+    cover=$last_pid
+    wait_window xlogo 3 >/dev/null
+    sleep 1
+    before=$(context_switches "$saver")
+    sleep 10
+    asleep=$(($(context_switches "$saver") - before))
+    echo "covered: $asleep context switches in 10 s"
+    ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s under a window covering it"
+    alive "$saver" || fail "the saver ended under the covering window"
+
+    end_process "$cover"
+    first="$(screenshot uncovered "$window")"
+    sleep 0.7
+    later="$(screenshot uncovered-later "$window")"
+    said="$(compare -metric RMSE "$first" "$later" null: 2>&1 || true)"
+    moved="$(sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' <<<"$said")"
+    echo "uncovered: the picture changed by $moved within a second"
+    awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
+        fail "the picture did not move within a second of being uncovered ($moved: $first, $later)"
+
+    # Input still ends it while covered.
+    start cover xlogo -geometry 640x480+0+0
+    wait_window xlogo 3 >/dev/null
+    sleep 1
+    xdotool key a
+    wait_end "$saver" 2 || fail "a key under the covering window did not end the saver within 2 s"
+    [[ "$exit_status" == 0 ]] || fail "status $exit_status after a key, not 0"
     ;;
 
 *)
