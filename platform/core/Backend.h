@@ -142,7 +142,7 @@ class Backend {
     // then lets its timers wait and blocks in WaitEvents until an event
     // comes, so a saver nobody sees costs no wake-ups. A back-end whose
     // answer turns true must return from a waiting WaitEvents then (or, if
-    // it can only find out by asking, return about once a second to ask).
+    // it can only find out by asking, return every few seconds to ask).
     // A back-end that cannot tell keeps this default.
     virtual bool AnythingSeen() { return true; }
 
