@@ -81,3 +81,16 @@ bool ParseSeedOption(const ParsedArguments& parsed, uint32_t* seed, std::string*
     *seed = value;
     return true;
 }
+
+bool ParseEveryOption(const ParsedArguments& parsed, int* every, std::string* error) {
+    const auto option = parsed.options.find("--every");
+    if (option == parsed.options.end()) return true;
+    int value = 0;
+    if (!ParseInt(option->second, &value) || value < 1 || value > kMaxEvery) {
+        *error = "--every must be a whole number from 1 to " + std::to_string(kMaxEvery) +
+                 " (a GIF frame lasts at most 655.35 s), not '" + option->second + "'";
+        return false;
+    }
+    *every = value;
+    return true;
+}

@@ -35,3 +35,11 @@ bool ParseArguments(const std::string& command, const std::vector<std::string>& 
 // --seed S, a whole number 0..4294967295; *seed keeps its value when the
 // option is absent. False with *error set when the value is not such a number.
 bool ParseSeedOption(const ParsedArguments& parsed, uint32_t* seed, std::string* error);
+
+// The most ticks one frame of an animation can stand for: a GIF frame's delay
+// is a 16-bit count of centiseconds, and a tick (30 ms) is 3 of them.
+constexpr int kMaxEvery = 65535 / 3;
+
+// --every K, a whole number 1..kMaxEvery; *every keeps its value when the
+// option is absent. False with *error set when the value is not such a number.
+bool ParseEveryOption(const ParsedArguments& parsed, int* every, std::string* error);
