@@ -4,8 +4,23 @@
 #include <charconv>
 #include <cstdio>
 
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            line += escape;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 int BadInput(const std::string& message) {
-    std::fprintf(stderr, "glimmora-render: %s\n", message.c_str());
+    std::fprintf(stderr, "glimmora-render: %s\n", OneLine(message).c_str());
     return kExitBadInput;
 }
 

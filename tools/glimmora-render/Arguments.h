@@ -11,8 +11,13 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 2;
 
 // Prints "glimmora-render: <message>" as one line on standard error and
-// returns the exit status for bad input (2).
+// returns the exit status for bad input (2). Messages quote what was given,
+// so control characters in it are shown escaped (OneLine).
 int BadInput(const std::string& message);
+
+// `text` with every control character written as \xNN: a line feed inside an
+// argument cannot break the message in two.
+std::string OneLine(const std::string& text);
 
 // A whole decimal integer with an optional leading '-', nothing else.
 bool ParseInt(const std::string& text, int* value);

@@ -1,5 +1,5 @@
 // glimmora-render's option parsing over arbitrary arguments (the bytes split
-// at NUL bytes), as 'animate' reads them: any failure is one line, and what
+// at NUL bytes), as 'animate' reads them: any failure prints as one line, and what
 // --seed and --every accept is exactly what a plain model accepts.
 #include <cstdint>
 #include <string>
@@ -24,9 +24,13 @@ bool WholeNumberIn(const std::string& text, uint64_t low, uint64_t high, uint64_
     return true;
 }
 
+// What BadInput prints of the message is one line.
 void ExpectOneLine(const std::string& error) {
     if (error.empty()) FuzzFailure("a refusal without a message");
-    if (error.find('\n') != std::string::npos) FuzzFailure("a refusal of more than one line");
+    const std::string line = OneLine(error);
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20) FuzzFailure("a refusal of more than one line");
+    }
 }
 
 }  // namespace

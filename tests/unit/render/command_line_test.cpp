@@ -314,6 +314,9 @@ TEST_F(RenderTool, BadInputIsOneLineExitTwoAndNoFile) {
         {{"pattern", "3", "--out", "keep.pgm", "--out", "b.pgm"}, "twice"},
         {{"pattern", "3", "--out", "a.pgm", "--colour", "x"}, "--colour"},
         {{"pattern", "3", "-x", "--out", "a.pgm"}, "-x"},
+        // A line feed in what was given is shown, not obeyed.
+        {{"pattern", "3", "--out", "a.pgm", "--x\ny"}, "'--x\\x0ay'"},
+        {{"pattern", "3\r\n", "--out", "a.pgm"}, "'3\\x0d\\x0a'"},
         {{"pattern", "46", "--out", "keep.pgm"}, "46"},
         {{"gallery"}, "--out"},
         {{"gallery", "--out", "g.pgm"}, "g.pgm"},
