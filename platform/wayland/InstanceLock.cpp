@@ -78,6 +78,7 @@ InstanceLock::Result InstanceLock::Take(const std::string& path) {
     if (fd_ >= 0) return Result::Taken;
     if (path.empty()) return Unusable("no runtime folder ($XDG_RUNTIME_DIR) to keep it in");
     const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return Unusable(path + " is not in a folder named by its path");
     const std::string folderName = slash == 0 ? "/" : path.substr(0, slash);
     const std::string fileName = path.substr(slash + 1);
 

@@ -91,6 +91,7 @@ TEST_F(LockFolder, NoFolderMeansNothingToGoBy) {
     InstanceLock lock;
     EXPECT_EQ(lock.Take(""), Result::Unavailable);
     EXPECT_EQ(lock.Take(folder_ + "/missing/glimmora.lock"), Result::Unavailable);
+    EXPECT_EQ(lock.Take("glimmora.lock"), Result::Unavailable) << "no folder in the path";
     EXPECT_FALSE(lock.Held());
 }
 
