@@ -8,7 +8,9 @@
 namespace glimmora::hack {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 int DigitValue(char c, int base) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -59,7 +61,8 @@ bool ParseWindowId(const std::string& text, uint32_t* id) {
     while (end > begin && IsBlank(text[end - 1])) --end;
 
     int base = 10;
-    if (end - begin > 2 && text[begin] == '0' && (text[begin + 1] == 'x' || text[begin + 1] == 'X')) {
+    if (end - begin > 2 && text[begin] == '0' &&
+        (text[begin + 1] == 'x' || text[begin + 1] == 'X')) {
         base = 16;
         begin += 2;
     }
@@ -157,14 +160,29 @@ std::string Usage() {
 }
 
 std::vector<std::string> SaverProgramCandidates(const std::string& hackDir,
-                                                const std::string& hackToBin) {
+                                                const std::string& hackToBin,
+                                                const std::vector<std::string>& installedBins) {
     std::vector<std::string> candidates;
-    const std::string dir = hackDir.empty() ? std::string(".") : hackDir;
-    candidates.push_back(dir + "/" + SaverProgramName);
+    auto add = [&candidates](const std::string& path) {
+        for (const std::string& known : candidates) {
+            if (known == path) return;
+        }
+        candidates.push_back(path);
+    };
+    // Only an absolute folder is where the hack really lies: a relative one
+    // would be looked up from the current folder, which anyone may have
+    // filled with a program of that name.
+    const bool ownFolderKnown = !hackDir.empty() && hackDir[0] == '/';
+    if (ownFolderKnown) add(hackDir + "/" + SaverProgramName);
     if (!hackToBin.empty() && hackToBin[0] == '/') {
-        candidates.push_back(hackToBin + "/" + SaverProgramName);
-    } else if (!hackToBin.empty() && hackToBin != ".") {
-        candidates.push_back(dir + "/" + hackToBin + "/" + SaverProgramName);
+        add(hackToBin + "/" + SaverProgramName);
+    } else if (ownFolderKnown && !hackToBin.empty() && hackToBin != ".") {
+        add(hackDir + "/" + hackToBin + "/" + SaverProgramName);
+    }
+    if (!ownFolderKnown) {
+        for (const std::string& bin : installedBins) {
+            if (!bin.empty() && bin[0] == '/') add(bin + "/" + SaverProgramName);
+        }
     }
     return candidates;
 }

@@ -52,9 +52,13 @@ std::string Usage();
 
 // Where to look for the saver program, in order: beside the hack (the build
 // folder), then in `hackToBin` (the installed layout: relative to the hack's
-// folder, or an absolute folder). `hackDir` is the folder of the running hack.
+// folder, or an absolute folder). `hackDir` is the folder of the running hack;
+// when it is unknown ("") or relative, only absolute folders are looked in:
+// an absolute `hackToBin`, then `installedBins`. Never a path relative to the
+// current folder; the list may be empty.
 std::vector<std::string> SaverProgramCandidates(const std::string& hackDir,
-                                                const std::string& hackToBin);
+                                                const std::string& hackToBin,
+                                                const std::vector<std::string>& installedBins);
 
 // The first candidate that is an executable regular file, or "" for none.
 std::string FindSaverProgram(const std::vector<std::string>& candidates);

@@ -20,6 +20,9 @@ extern char** environ;
 #ifndef GLIMMORA_HACK_TO_BIN
 #define GLIMMORA_HACK_TO_BIN "../../bin"
 #endif
+#ifndef GLIMMORA_INSTALLED_BINS
+#define GLIMMORA_INSTALLED_BINS "/usr/local/bin:/usr/bin"
+#endif
 
 namespace {
 
@@ -43,6 +46,17 @@ bool xRequestFailed = false;
 int NoteXError(Display*, XErrorEvent*) {
     xRequestFailed = true;
     return 0;
+}
+
+// The folders of `list`, separated by ':'.
+std::vector<std::string> Folders(const std::string& list) {
+    std::vector<std::string> folders;
+    size_t start = 0;
+    for (size_t colon; (colon = list.find(':', start)) != std::string::npos; start = colon + 1) {
+        folders.push_back(list.substr(start, colon - start));
+    }
+    folders.push_back(list.substr(start));
+    return folders;
 }
 
 // The folder of this program, "" when it cannot be told.
@@ -99,23 +113,27 @@ int main(int argc, char** argv) {
     const bool exists = found != 0 && !xRequestFailed;
     XCloseDisplay(display);
     if (!exists) {
-        return Fail(glimmora::hack::StatusFailure,
-                    "no window " + HexId(window) + " on display '" +
-                        (displayName ? displayName : "") + "'");
+        return Fail(glimmora::hack::StatusFailure, "no window " + HexId(window) + " on display '" +
+                                                       (displayName ? displayName : "") + "'");
     }
 
-    const std::vector<std::string> candidates =
-        glimmora::hack::SaverProgramCandidates(OwnFolder(argc > 0 ? argv[0] : nullptr),
-                                               GLIMMORA_HACK_TO_BIN);
+    const std::vector<std::string> candidates = glimmora::hack::SaverProgramCandidates(
+        OwnFolder(argc > 0 ? argv[0] : nullptr), GLIMMORA_HACK_TO_BIN,
+        Folders(GLIMMORA_INSTALLED_BINS));
+    if (candidates.empty()) {
+        return Fail(glimmora::hack::StatusFailure,
+                    "cannot tell the folder of this program, and the saver has no installed "
+                    "path to fall back on");
+    }
     const std::string program = glimmora::hack::FindSaverProgram(candidates);
     if (program.empty()) {
         std::string looked;
         for (const std::string& candidate : candidates) {
             looked += (looked.empty() ? "" : ", ") + candidate;
         }
-        return Fail(glimmora::hack::StatusFailure,
-                    std::string("cannot find the saver program '") +
-                        glimmora::hack::SaverProgramName + "' (looked for " + looked + ")");
+        return Fail(glimmora::hack::StatusFailure, std::string("cannot find the saver program '") +
+                                                       glimmora::hack::SaverProgramName +
+                                                       "' (looked for " + looked + ")");
     }
 
     const std::vector<std::string> saverArgs =

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display/DDError.h"
+#include "display/ReportLog.h"
 
 namespace {
 
@@ -19,16 +20,17 @@ const PALETTEENTRY kGdiColours[16] = {
 };
 
 // The log holds the report and an empty line, every line ended by CR LF, on
-// every system alike: written in binary mode with the line ends spelled out.
+// every system alike: the line ends are spelled out here and the bytes
+// written as they are.
 void WriteLog(const char* text) {
-    std::FILE* file = std::fopen(kLogFile, "wb");
-    if (file == nullptr) return;
+    char bytes[2 * kReportSize + 4];  // each character may gain a CR
+    size_t size = 0;
     for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '\n') std::fputc('\r', file);
-        std::fputc(*c, file);
+        if (*c == '\n') bytes[size++] = '\r';
+        bytes[size++] = *c;
     }
-    std::fputs("\r\n\r\n", file);
-    std::fclose(file);
+    for (const char* c = "\r\n\r\n"; *c != '\0'; ++c) bytes[size++] = *c;
+    WriteReportLog(kLogFile, bytes, size);
 }
 
 // Shows the page GDI draws on and gives its palette readable colours.

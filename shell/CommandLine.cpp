@@ -55,14 +55,25 @@ int SaverMain(HINSTANCE, HINSTANCE, LPSTR commandTail, int) {
 }
 
 int RunPreview(const char* text) {
-    const uint32_t handle = ParseDecimal(text);
+    uint32_t handle = 0;
+    if (!ParseWindowHandle(text, &handle)) return -1;
     HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
     if (handle == 0 || !IsWindow(parent)) return -1;
     return RunSaver(parent);
 }
 
-uint32_t ParseDecimal(const char* text) {
-    uint32_t value = 0;  // wraps modulo 2^32
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
-    return value;
+bool ParseWindowHandle(const char* text, uint32_t* handle) {
+    if (*text < '0' || *text > '9') return false;
+    uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + static_cast<uint64_t>(*text - '0');
+        // Too long a number would name another window once cut to 32 bits.
+        if (value > UINT32_MAX) return false;
+    }
+    // A blank ends the handle as the end of the text does (the host may
+    // put more after it); a letter or sign straight after the digits is a
+    // mistyped handle, not a shorter one.
+    if (*text != '\0' && *text != ' ' && *text != '\t') return false;
+    *handle = static_cast<uint32_t>(value);
+    return true;
 }

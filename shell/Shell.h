@@ -44,7 +44,10 @@ void SaverStartup();
 LPSTR SkipProgramName(LPSTR commandLine);
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandTail, int showCommand);
 int RunPreview(const char* text);
-uint32_t ParseDecimal(const char* text);
+// The preview's parent: decimal digits that fit in 32 bits, then the end of
+// the text or a blank. False for anything else (no digits, too many, other
+// characters straight after them); *handle is then left alone.
+bool ParseWindowHandle(const char* text, uint32_t* handle);
 int RunSaver(HWND parent);
 
 // One line for the developer: the debugger output, and standard error.

@@ -4,6 +4,9 @@
 // compositor's socket and the window class, locked with flock() for as long
 // as the process lives. The kernel drops the lock when the process ends, so
 // a saver that crashed leaves nothing stale behind.
+// A lock that another user could hold would keep the saver from showing, so
+// it is used only in a folder of ours with mode 0700, and only when it is a
+// regular file of ours; otherwise the saver runs without it, and says so.
 #pragma once
 
 #include <string>
@@ -25,15 +28,19 @@ class InstanceLock {
     enum class Result {
         Taken,        // ours now (or already was)
         HeldByOther,  // another process holds it
-        Unavailable,  // no such folder, or no locks there: nothing to go by
+        Unavailable,  // no folder, an untrusted one, or no locks there: nothing to go by
     };
     // Takes the lock at `path` without waiting, and keeps it until
-    // destruction.
+    // destruction. When it is Unavailable, one line on standard error says
+    // why (once per lock).
     Result Take(const std::string& path);
     bool Held() const { return fd_ >= 0; }
 
   private:
+    Result Unusable(const std::string& why);
+
     int fd_ = -1;
+    bool warned_ = false;
 };
 
 }  // namespace glimmora::wayland

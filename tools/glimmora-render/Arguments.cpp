@@ -4,8 +4,23 @@
 #include <charconv>
 #include <cstdio>
 
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            line += escape;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 int BadInput(const std::string& message) {
-    std::fprintf(stderr, "glimmora-render: %s\n", message.c_str());
+    std::fprintf(stderr, "glimmora-render: %s\n", OneLine(message).c_str());
     return kExitBadInput;
 }
 
@@ -79,5 +94,18 @@ bool ParseSeedOption(const ParsedArguments& parsed, uint32_t* seed, std::string*
         return false;
     }
     *seed = value;
+    return true;
+}
+
+bool ParseEveryOption(const ParsedArguments& parsed, int* every, std::string* error) {
+    const auto option = parsed.options.find("--every");
+    if (option == parsed.options.end()) return true;
+    int value = 0;
+    if (!ParseInt(option->second, &value) || value < 1 || value > kMaxEvery) {
+        *error = "--every must be a whole number from 1 to " + std::to_string(kMaxEvery) +
+                 " (a GIF frame lasts at most 655.35 s), not '" + option->second + "'";
+        return false;
+    }
+    *every = value;
     return true;
 }

@@ -40,11 +40,7 @@ int RunAnimateCommand(const CommandArgs& args) {
         return BadInput("--ticks must be a whole number from 1 to " + std::to_string(kMaxTicks));
     }
     int every = 1;
-    const auto everyOption = parsed.options.find("--every");
-    if (everyOption != parsed.options.end() &&
-        (!ParseInt(everyOption->second, &every) || every < 1 || every > kMaxTicks)) {
-        return BadInput("--every must be a whole number of at least 1");
-    }
+    if (!ParseEveryOption(parsed, &every, &error)) return BadInput(error);
     const auto out = parsed.options.find("--out");
     if (out == parsed.options.end()) return BadInput("'animate' needs --out FILE.gif");
     if (!EndsWithGif(out->second)) {
@@ -61,6 +57,8 @@ int RunAnimateCommand(const CommandArgs& args) {
     if (!run.Ok(&error)) return BadInput(error);
     IndexField field;
     // A frame lasts as long as the ticks it stands for (30 ms each).
+    static_assert(kMaxEvery * EngineRun::kTickMilliseconds / 10 <= 65535,
+                  "the longest frame fits in a GIF frame's delay");
     const int centiseconds = (every * static_cast<int>(EngineRun::kTickMilliseconds) + 5) / 10;
     for (int tick = 1; tick <= ticks; ++tick) {
         if (!run.Tick()) {

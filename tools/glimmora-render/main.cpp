@@ -48,7 +48,7 @@ const char kUsage[] =
     "                             (30 ms each; rendering costs a fixed 1 ms a row, so\n"
     "                             every machine makes the same film) and writes what the\n"
     "                             screen shows as an animated GIF, one frame per tick or\n"
-    "                             per K ticks\n"
+    "                             per K ticks (K up to 21845, a GIF frame's longest)\n"
     "  --help                     this text\n"
     "\n"
     "Gallery colours: indices 1..254 run once around a smooth cycle of hues (red, green,\n"

@@ -7,7 +7,8 @@
 #   grace        a key before the grace keeps it; after the grace a key ends it (status 0, <= 2 s)
 #   mouse        after the grace a 3-pixel move along x keeps it, a 1-pixel move along y ends it
 #   about        /c and no argument show the about box; closing it gives status 1
-#   refusals     /x, /a, "/p 0", "/p x", "/p 12345" give status 255 and open no window
+#   refusals     /x, /a, "/p 0", "/p x", "/p 12345", and the root window's id past
+#                32 bits or run into letters give status 255 and open no window
 #   preview      /p inside a real X window draws "glimmora 2" in green; ends when the window goes
 #   second       a second /s gives status 0 and leaves one saver window
 #   asleep       under a window raised over all of it the saver sleeps (at most
@@ -94,8 +95,11 @@ refusals)
     # Every window made on the screen shows up as a CreateNotify of the root.
     start watch xev -root -event substructure
     sleep 0.5
+    # The root window is a real window: an id that names it only once cut to
+    # 32 bits, or its digits run into letters, must still be refused.
+    root=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
     # The letters as a host passes them: "/p 0" is two words.
-    for words in /x /a "/p 0" "/p x" "/p 12345"; do
+    for words in /x /a "/p 0" "/p x" "/p 12345" "/p $((root + 4294967296))" "/p ${root}abc"; do
         status=0
         # shellcheck disable=SC2086
         timeout 5 "$glimmora" $words >"$session_dir/refusal.out" 2>"$session_dir/refusal.err" </dev/null || status=$?

@@ -16,8 +16,10 @@
 #                threshold; the pointer is hidden over it; after the grace
 #                motion past the threshold, a button and a key each end it with 0
 #   lifecycle    the start (the back-end chosen, --help, --version, refusals
-#                that say why on one line), a second /s ends with 0 and leaves
-#                one saver, the compositor killed ends the saver cleanly
+#                that say why on one line), a lock another user holds in a
+#                shared runtime folder is passed over with one warning, a
+#                second /s ends with 0 and leaves one saver, the compositor
+#                killed ends the saver cleanly
 #   swayidle     swayidle starts it on idle; the compositor's later timeout
 #                still fires while it runs (no idle inhibitor); a key ends it
 #   asleep       its compositor's every output without frames (a sway inside
@@ -287,6 +289,23 @@ lifecycle_case() {
     run_once about "$glimmora" /c
     [[ "$status" == 1 ]] || fail "/c: status $status, not 1"
     grep -q "Glimmora 2" "$session_dir/about.err" || fail "/c: $(cat "$session_dir/about.err")"
+
+    # A runtime folder anyone can write to, where another user made the
+    # one-saver lock and holds it: the saver must not take that for a running
+    # saver and show nothing; it runs without the lock and says so once.
+    local shared="$session_dir/shared" socket lock
+    socket="$(find "$runtime_dir" -maxdepth 1 -name 'wayland-*' -type s | head -1)"
+    mkdir -m 1777 "$shared"
+    lock="$shared/glimmora-$(printf %s "$socket" | tr -c 'A-Za-z0-9._-' _)-WindowsScreenSaverClass.lock"
+    # Open to all, as a user who wants to hold the saver off would leave it.
+    install -m 666 /dev/null "$lock"
+    start holder flock -x "$lock" sleep 60
+    start_saver shared XDG_RUNTIME_DIR="$shared" WAYLAND_DISPLAY="$socket"
+    wait_plasma shared 6 HEADLESS-1 ||
+        fail "a lock held in a shared runtime folder kept the saver from showing: $(cat "$session_dir/shared.err")"
+    [[ "$(grep -c "running without the one-saver lock" "$session_dir/shared.err")" == 1 ]] ||
+        fail "not one warning about the shared runtime folder: $(cat "$session_dir/shared.err")"
+    end_process "$saver_pid"
 
     # Chosen by itself: a layer-shell saver (an unknown forced value is set aside).
     start_saver first GLIMMORA_BACKEND=sideways

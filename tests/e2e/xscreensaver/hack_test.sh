@@ -34,6 +34,35 @@ expect_refusal() {
     [[ ! -s "$session_dir/out" ]] || fail "$*: wrote to stdout: $(cat "$session_dir/out")"
 }
 
+# Without /proc/self/exe and with a bare name in argv[0] (found in PATH), the
+# hack cannot tell its own folder: a glimmora planted in the current folder
+# must not run; only absolute installed paths are looked in.
+no_program_from_current_folder() {
+    local plant="$session_dir/plant" path
+    if [[ $EUID != 0 ]] || ! unshare --mount true 2>/dev/null; then
+        echo "SKIP: no mount namespace to hide /proc in"
+        return
+    fi
+    for path in /usr/local/bin/glimmora /usr/bin/glimmora; do
+        if [[ -e $path ]]; then
+            echo "SKIP: an installed $path would be run"
+            return
+        fi
+    done
+    mkdir "$plant"
+    printf '#!/bin/sh\ntouch "%s/ran"\n' "$plant" >"$plant/glimmora"
+    chmod 755 "$plant/glimmora"
+    # shellcheck disable=SC2016
+    (cd "$plant" && expect_refusal 1 "cannot find the saver program 'glimmora' (looked for /" \
+        env PATH="$session_dir/alone:$PATH" unshare --mount sh -c \
+        'mount -t tmpfs none /proc && exec glimmora-xscreensaver --root')
+    [[ ! -e "$plant/ran" ]] || fail "the hack ran ./glimmora from the current folder"
+    if grep -qF "./" "$session_dir/err"; then
+        fail "the hack looked in the current folder: $(cat "$session_dir/err")"
+    fi
+    echo "ok: nothing run from the current folder"
+}
+
 case_cli() {
     local hack="$1"
     # Usage mistakes: status 2, before anything touches a display.
@@ -54,6 +83,8 @@ case_cli() {
     cp "$hack" "$session_dir/alone/"
     expect_refusal 1 "cannot find the saver program 'glimmora'" \
         "$session_dir/alone/glimmora-xscreensaver" --root
+    no_program_from_current_folder
+
 
     "$hack" --help >"$session_dir/help" || fail "--help exited with $?"
     grep -q -- "--window-id ID" "$session_dir/help" || fail "--help prints no usage"

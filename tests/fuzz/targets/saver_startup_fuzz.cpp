@@ -4,7 +4,8 @@
 // windows must be what the command line asks for:
 //   about box (tail empty, c or C) -> 1, one about box, no window
 //   s or S -> a full-screen window, or the running saver raised; 0
-//   p or P and the decimal handle of a window -> a preview child in it; 0
+//   p or P and the decimal handle of a window (32 bits, then the end or a
+//   blank) -> a preview child in it; 0
 //   anything else, or a handle of no window -> -1, nothing shown
 // Blanks, '-' and '/' before the letter are skipped.
 //
@@ -72,8 +73,14 @@ Outcome Expected(const char* p, bool saverRunning, uint32_t* handle) {
             case 'P': {
                 ++p;
                 while (*p == ' ') ++p;
+                // Digits that fit in 32 bits, ended by the end or a blank.
+                const char* digits = p;
                 uint64_t value = 0;
-                for (; *p >= '0' && *p <= '9'; ++p) value = (value * 10 + (*p - '0')) & 0xFFFFFFFFu;
+                for (; *p >= '0' && *p <= '9' && value <= 0xFFFFFFFFu; ++p) {
+                    value = value * 10 + (*p - '0');
+                }
+                if (p == digits || value > 0xFFFFFFFFu) return Outcome::Refused;
+                if (*p != '\0' && *p != ' ' && *p != '\t') return Outcome::Refused;
                 *handle = static_cast<uint32_t>(value);
                 for (uint32_t parent : kParents) {
                     if (value == parent) return Outcome::Preview;

@@ -1,10 +1,13 @@
 // The report of a failed DirectDraw call: the log file's bytes, the debugger
 // text, the hand-back to GDI, the box, and every way the hand-back can fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,6 +27,10 @@ namespace headless = glimmora::headless;
 
 const HRESULT kSurfaceLost = static_cast<HRESULT>(0x887601C2u);
 
+// Another file that a name planted in the folder may lead to.
+const char* const kVictim = "victim.txt";
+const char* const kVictimText = "notes of another user\n";
+
 // Each test writes its log in a folder of its own, so tests can run side by side.
 class ReportTest : public HeadlessTest {
   protected:
@@ -41,6 +48,7 @@ class ReportTest : public HeadlessTest {
     void TearDown() override {
         std::remove("DDError.txt");
         rmdir("DDError.txt");
+        std::remove(kVictim);
         EXPECT_EQ(chdir(previous_.c_str()), 0);
         rmdir(folder_.c_str());
     }
@@ -50,8 +58,10 @@ class ReportTest : public HeadlessTest {
         return stat("DDError.txt", &info) == 0;
     }
 
-    static std::string Log() {
-        std::ifstream file("DDError.txt", std::ios::binary);
+    static std::string Log() { return Contents("DDError.txt"); }
+
+    static std::string Contents(const char* name) {
+        std::ifstream file(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
@@ -205,6 +215,97 @@ TEST_F(ReportTest, ALogThatCannotBeOpenedIsPassedOver) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_FALSE(headless::DebugOutput().empty());
     EXPECT_EQ(headless::MessageBoxes().size(), 1u);
+}
+
+// A name planted in the folder (which may be shared with other users) never
+// leads the log elsewhere, never blocks it, and is left as it was; the report
+// still reaches the debugger output and the box, and one line says why the
+// log was not written.
+TEST_F(ReportTest, AnUnsafeLogIsLeftAloneAndTheReportStillShown) {
+    struct Case {
+        const char* name;
+        bool (*plant)();  // false: the case cannot be made here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"symbolic link to another file", [] { return symlink(kVictim, "DDError.txt") == 0; },
+         "symbolic link"},
+        {"symbolic link to no file yet",
+         [] { return std::remove(kVictim) == 0 && symlink(kVictim, "DDError.txt") == 0; },
+         "symbolic link"},
+        {"hard link to another file", [] { return link(kVictim, "DDError.txt") == 0; },
+         "other hard links"},
+        {"FIFO without a reader", [] { return mkfifo("DDError.txt", 0666) == 0; }, "FIFO"},
+        {"file of another user",
+         [] {
+             if (geteuid() != 0) return false;  // only root can give a file away
+             std::ofstream("DDError.txt") << "theirs\n";
+             return chown("DDError.txt", 65534, 65534) == 0;
+         },
+         "another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        std::remove("DDError.txt");
+        std::ofstream(kVictim) << kVictimText;
+        if (!c.plant()) {
+            std::printf("skipped: %s\n", c.name);
+            continue;
+        }
+        struct stat before;
+        ASSERT_EQ(lstat("DDError.txt", &before), 0);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReportDDError(NULL, NULL, kSurfaceLost, "f.cpp", 9), 1);
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        const char* text = "DirectDraw error = DDERR_SURFACELOST\nSource file: f.cpp\nLine no: 9";
+        EXPECT_EQ(headless::DebugOutput(), text);
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        EXPECT_EQ(headless::MessageBoxes()[0].text, text);
+        EXPECT_NE(errors.find("DDError.txt not written"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+
+        struct stat after;
+        ASSERT_EQ(lstat("DDError.txt", &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        struct stat victim;
+        if (stat(kVictim, &victim) == 0) {
+            EXPECT_EQ(Contents(kVictim), kVictimText);
+        } else {
+            EXPECT_EQ(errno, ENOENT) << "nothing was created through the link";
+        }
+    }
+}
+
+// A FIFO with a reader opens at once, but is still no file to write into.
+TEST_F(ReportTest, AFifoWithAReaderGetsNothing) {
+    ASSERT_EQ(mkfifo("DDError.txt", 0600), 0);
+    const int reader = open("DDError.txt", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReportDDError(NULL, NULL, kSurfaceLost, "f.cpp", 9), 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "the report went into the FIFO";
+    close(reader);
+    EXPECT_EQ(headless::MessageBoxes().size(), 1u);
+}
+
+// Others may read the log, never write it, whatever the umask.
+TEST_F(ReportTest, ANewLogIsWritableOnlyByItsOwner) {
+    const mode_t previous = umask(0);
+    ReportDDError(NULL, NULL, kSurfaceLost, "f.cpp", 9);
+    umask(previous);
+    struct stat info;
+    ASSERT_EQ(stat("DDError.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(Log(),
+              "DirectDraw error = DDERR_SURFACELOST\r\nSource file: f.cpp\r\nLine no: 9\r\n\r\n");
 }
 
 TEST_F(ReportTest, ASourceNameLongerThanTheReportIsCut) {

@@ -209,6 +209,28 @@ TEST_F(RenderTool, AnimateWritesOneGifFramePerTickOrPerKTicks) {
     EXPECT_EQ(ReadFile(work_ + "/again.gif"), film);
 }
 
+// A frame's delay is 3 centiseconds a tick, and the longest --every fills
+// the GIF's 16-bit delay exactly instead of wrapping to a short frame.
+TEST_F(RenderTool, AnimateFrameDelaysAreThreeCentisecondsATick) {
+    struct Case {
+        const char* every;
+        unsigned delay;
+    };
+    for (const Case& c : {Case{"1", 3u}, Case{"10", 30u}, Case{"21845", 65535u}}) {
+        SCOPED_TRACE(c.every);
+        const RunResult r =
+            Run({"animate", "--ticks", "1", "--every", c.every, "--out", "delay.gif"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string film = ReadFile(work_ + "/delay.gif");
+        const size_t control = film.find(std::string("\x21\xF9\x04", 3));
+        ASSERT_NE(control, std::string::npos);
+        ASSERT_GT(film.size(), control + 5);
+        const unsigned delay = static_cast<unsigned char>(film[control + 4]) |
+                               static_cast<unsigned char>(film[control + 5]) << 8;
+        EXPECT_EQ(delay, c.delay);
+    }
+}
+
 TEST_F(RenderTool, GalleryIsOnePngSheetOfAllPatterns) {
     const RunResult r = Run({"gallery", "--out", "gallery.png"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -292,6 +314,9 @@ TEST_F(RenderTool, BadInputIsOneLineExitTwoAndNoFile) {
         {{"pattern", "3", "--out", "keep.pgm", "--out", "b.pgm"}, "twice"},
         {{"pattern", "3", "--out", "a.pgm", "--colour", "x"}, "--colour"},
         {{"pattern", "3", "-x", "--out", "a.pgm"}, "-x"},
+        // A line feed in what was given is shown, not obeyed.
+        {{"pattern", "3", "--out", "a.pgm", "--x\ny"}, "'--x\\x0ay'"},
+        {{"pattern", "3\r\n", "--out", "a.pgm"}, "'3\\x0d\\x0a'"},
         {{"pattern", "46", "--out", "keep.pgm"}, "46"},
         {{"gallery"}, "--out"},
         {{"gallery", "--out", "g.pgm"}, "g.pgm"},
@@ -308,6 +333,9 @@ TEST_F(RenderTool, BadInputIsOneLineExitTwoAndNoFile) {
         {{"animate", "--ticks", "5"}, "--out"},
         {{"animate", "--ticks", "5", "--out", "a.png"}, "a.png"},
         {{"animate", "--ticks", "5", "--every", "0", "--out", "a.gif"}, "--every"},
+        // One more tick than a GIF frame's 16-bit delay can hold.
+        {{"animate", "--ticks", "5", "--every", "21846", "--out", "a.gif"}, "21845"},
+        {{"animate", "--ticks", "5", "--every", "3x", "--out", "a.gif"}, "--every"},
         {{"animate", "--ticks", "5", "--seed", "seed", "--out", "a.gif"}, "--seed"},
         {{"animate", "--ticks", "5", "--out", "missing/a.gif"}, "missing/a.gif"},
     };

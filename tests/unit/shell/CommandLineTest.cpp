@@ -93,8 +93,8 @@ TEST_F(CommandLine, TheSaverLetterRunsFullScreen) {
 }
 
 TEST_F(CommandLine, ThePreviewLetterRunsInTheGivenWindow) {
-    for (const char* tail :
-         {"/p 1234", "/P1234", "p    1234", "/p 00001234", "/p 4294968530", "/p 1234x"}) {
+    for (const char* tail : {"/p 1234", "/P1234", "p    1234", "/p 00001234", "/p 1234 ",
+                             "/p 1234 /x", "/p 1234\tmore"}) {
         SetUp();
         HWND parent = hl::AddForeignWindow(1234, 152, 112);
         hl::ScheduleInput(500, hl::CloseRequest());
@@ -106,27 +106,50 @@ TEST_F(CommandLine, ThePreviewLetterRunsInTheGivenWindow) {
     }
 }
 
-TEST_F(CommandLine, DecimalValuesWrapModulo2To32) {
+// Window 1234 is there, so only the handle's text can refuse these: a value
+// past 32 bits (4294968530 is 1234 cut to 32 bits) or digits run into other
+// characters would otherwise name a window nobody asked for.
+TEST_F(CommandLine, AnOverlongOrRunOnHandleIsRefused) {
+    for (const char* tail : {"/p 4294968530", "/p 98765432109876543210", "/p 1234x", "/p 1234-",
+                             "/p 1234/s", "/p 1234\x01", "/p +1234"}) {
+        SetUp();
+        hl::AddForeignWindow(1234, 152, 112);
+        std::string text = tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), -1) << tail;
+        EXPECT_EQ(Count("CreateWindowExA"), 0) << tail;
+        EXPECT_TRUE(hl::MessageBoxes().empty()) << tail;
+    }
+}
+
+TEST_F(CommandLine, HandlesAreDecimalDigitsThatFitIn32Bits) {
     struct Case {
         const char* text;
+        bool taken;
         uint32_t value;
     };
     const Case cases[] = {
-        {"0", 0u},
-        {"1234", 1234u},
-        {"00042", 42u},
-        {"4294967295", 4294967295u},
-        {"4294967296", 0u},
-        {"4294968530", 1234u},
-        {"98765432109876543210", 3844505322u},  // every digit takes part
-        {"12ab", 12u},
-        {"7 8", 7u},
-        {"-5", 0u},
-        {"+5", 0u},
-        {" 5", 0u},
-        {"", 0u},
+        {"0", true, 0u},  // read, then refused as no window by the caller
+        {"1234", true, 1234u},
+        {"00042", true, 42u},
+        {"4294967295", true, 4294967295u},
+        {"000000000000004294967295", true, 4294967295u},  // leading zeros add nothing
+        {"7 8", true, 7u},
+        {"7\t", true, 7u},
+        {"4294967296", false, 0u},
+        {"4294968530", false, 0u},
+        {"98765432109876543210", false, 0u},
+        {"12ab", false, 0u},
+        {"12\n", false, 0u},
+        {"-5", false, 0u},
+        {"+5", false, 0u},
+        {" 5", false, 0u},
+        {"", false, 0u},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
+    for (const Case& c : cases) {
+        uint32_t value = 99u;
+        EXPECT_EQ(ParseWindowHandle(c.text, &value), c.taken) << c.text;
+        EXPECT_EQ(value, c.taken ? c.value : 99u) << c.text;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // One saver per Wayland session: the lock in the runtime folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -87,7 +91,80 @@ TEST_F(LockFolder, NoFolderMeansNothingToGoBy) {
     InstanceLock lock;
     EXPECT_EQ(lock.Take(""), Result::Unavailable);
     EXPECT_EQ(lock.Take(folder_ + "/missing/glimmora.lock"), Result::Unavailable);
+    EXPECT_EQ(lock.Take("glimmora.lock"), Result::Unavailable) << "no folder in the path";
     EXPECT_FALSE(lock.Held());
+}
+
+// Where another user could have made or could hold the lock, it is not used:
+// the saver runs without it (Unavailable, never HeldByOther) and one line
+// says why, even when someone else holds the file locked.
+TEST_F(LockFolder, AFolderOrFileOthersControlIsNotTrusted) {
+    struct Case {
+        const char* name;
+        // Prepares the runtime folder `folder` and the lock's `path`; false
+        // when the case cannot be made here.
+        bool (*plant)(const std::string& folder, const std::string& path);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"folder others can enter",
+         [](const std::string& folder, const std::string&) {
+             return chmod(folder.c_str(), 0755) == 0;
+         },
+         "mode 0755"},
+        {"folder shared like /tmp",
+         [](const std::string& folder, const std::string&) {
+             return chmod(folder.c_str(), 01777) == 0;
+         },
+         "mode 1777"},
+        {"folder of another user",
+         [](const std::string& folder, const std::string&) {
+             return geteuid() == 0 && chown(folder.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"lock is a symbolic link",
+         [](const std::string& folder, const std::string& path) {
+             return symlink((folder + "/elsewhere").c_str(), path.c_str()) == 0;
+         },
+         "symbolic link"},
+        {"lock is a FIFO",
+         [](const std::string&, const std::string& path) {
+             return mkfifo(path.c_str(), 0600) == 0;
+         },
+         "not a regular file"},
+        {"lock of another user",
+         [](const std::string&, const std::string& path) {
+             std::ofstream(path) << "1\n";
+             return geteuid() == 0 && chown(path.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folder_ + "/" + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = LockPath(folder.c_str(), "wayland-9", "Saver");
+        if (!c.plant(folder, path)) {
+            std::printf("skipped: %s\n", c.name);
+            continue;
+        }
+        // Someone holds the file locked, if it is a file.
+        const int other = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (other >= 0) flock(other, LOCK_EX | LOCK_NB);
+
+        InstanceLock lock;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lock.Take(path), Result::Unavailable);
+        EXPECT_EQ(lock.Take(path), Result::Unavailable);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(lock.Held());
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find("without the one-saver lock"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+        struct stat info;
+        EXPECT_NE(lstat((folder + "/elsewhere").c_str(), &info), 0) << "made through the link";
+        if (other >= 0) close(other);
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(WindowId, ReadsDecimalAndHexadecimalAndRefusesTheRest) {
     const IdCase cases[] = {
         {"4194313", true, 4194313u},
         {"0x400009", true, 0x400009u},
-        {"0X40000A", true, 0x40000Au},     // MATE writes 0x%X
+        {"0X40000A", true, 0x40000Au},  // MATE writes 0x%X
         {"0xabcDEF", true, 0xABCDEFu},
         {"  0x1c00003\n", true, 0x1C00003u},
         {"0123", true, 123u},               // a leading zero is still decimal
@@ -167,21 +167,42 @@ TEST(SaverProgram, EnvironmentIsTheHacksOwnWithHostedModeOn) {
 }
 
 TEST(SaverProgram, CandidatesAreBesideTheHackThenTheInstalledLayout) {
-    EXPECT_EQ(SaverProgramCandidates("/usr/libexec/xscreensaver", "../../bin"),
-              (std::vector<std::string>{"/usr/libexec/xscreensaver/glimmora",
-                                        "/usr/libexec/xscreensaver/../../bin/glimmora"}));
-    EXPECT_EQ(SaverProgramCandidates("/b/bin", "."),
-              (std::vector<std::string>{"/b/bin/glimmora"}));
-    EXPECT_EQ(SaverProgramCandidates("/usr/libexec/xscreensaver", "/opt/glimmora/bin"),
-              (std::vector<std::string>{"/usr/libexec/xscreensaver/glimmora",
-                                        "/opt/glimmora/bin/glimmora"}));
-    EXPECT_EQ(SaverProgramCandidates("", "../bin"),
-              (std::vector<std::string>{"./glimmora", "./../bin/glimmora"}));
+    const std::vector<std::string> installed = {"/usr/local/bin", "/usr/bin"};
+    struct Case {
+        const char* hackDir;
+        const char* hackToBin;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"/usr/libexec/xscreensaver",
+         "../../bin",
+         {"/usr/libexec/xscreensaver/glimmora", "/usr/libexec/xscreensaver/../../bin/glimmora"}},
+        {"/b/bin", ".", {"/b/bin/glimmora"}},
+        {"/usr/libexec/xscreensaver",
+         "/opt/glimmora/bin",
+         {"/usr/libexec/xscreensaver/glimmora", "/opt/glimmora/bin/glimmora"}},
+        // The hack's folder unknown, or only known relative to the current
+        // folder: never a path the current folder decides, only absolute ones.
+        {"", "../bin", {"/usr/local/bin/glimmora", "/usr/bin/glimmora"}},
+        {".", "../bin", {"/usr/local/bin/glimmora", "/usr/bin/glimmora"}},
+        {"bin", ".", {"/usr/local/bin/glimmora", "/usr/bin/glimmora"}},
+        {"",
+         "/opt/glimmora/bin",
+         {"/opt/glimmora/bin/glimmora", "/usr/local/bin/glimmora", "/usr/bin/glimmora"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaverProgramCandidates(c.hackDir, c.hackToBin, installed), c.expected)
+            << "'" << c.hackDir << "' '" << c.hackToBin << "'";
+    }
+    // Relative or empty installed folders are passed over; the same path once.
+    EXPECT_EQ(SaverProgramCandidates("", "../bin", {"", "bin", "/usr/bin", "/usr/bin"}),
+              (std::vector<std::string>{"/usr/bin/glimmora"}));
+    EXPECT_TRUE(SaverProgramCandidates("", ".", {}).empty());
 }
 
 // A scratch folder tree, removed at the end.
 class ScratchTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/glimmora-hack-test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -209,7 +230,7 @@ protected:
 TEST_F(ScratchTree, FindsTheFirstExecutableFileAndSkipsTheRest) {
     const std::string hackDir = MakeDir("libexec/xscreensaver");
     MakeDir("bin");
-    const std::vector<std::string> candidates = SaverProgramCandidates(hackDir, "../../bin");
+    const std::vector<std::string> candidates = SaverProgramCandidates(hackDir, "../../bin", {});
 
     // Nothing there yet.
     EXPECT_EQ(FindSaverProgram(candidates), "");
