@@ -15,6 +15,9 @@
 #                a key held from before the start, nor motion within the
 #                threshold; the pointer is hidden over it; after the grace
 #                motion past the threshold, a button and a key each end it with 0
+#   new_keyboard a keyboard that comes while it runs (wtype's, after an output
+#                was added) enters with its key already down: that key was
+#                pressed while the saver ran and ends it with 0
 #   lifecycle    the start (the back-end chosen, --help, --version, refusals
 #                that say why on one line), a second /s ends with 0 and leaves
 #                one saver, the compositor killed ends the saver cleanly
@@ -242,6 +245,28 @@ input_case() {
     done
 }
 
+new_keyboard_case() {
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_saver saver WAYLAND_DEBUG=1
+    sleep 10
+    sway_command create_output
+    wait_output HEADLESS-2
+    sleep 3
+    expect_alive "adding an output"
+    # wtype's virtual keyboard is new to the seat, and its key goes down at
+    # once, so the saver's new wl_keyboard enters with it already listed. The
+    # key is held a while: a key pressed and released at once (wtype -k) may
+    # be gone with its keyboard before the saver has asked for that keyboard,
+    # and then the saver never hears of it at all.
+    as_user wtype -P Escape -s 1000 -p Escape 2>"$session_dir/wtype.err" ||
+        fail "wtype failed: $(cat "$session_dir/wtype.err")"
+    expect_ends saver 3 "Escape on a keyboard that came after the start"
+    # What the case stands for: the key came in the enter (array[4]: one
+    # key), not as a key event (the saver ended before any came).
+    grep -E 'wl_keyboard@[0-9]+\.enter\(.*array\[[1-9]' "$session_dir/saver.err" | tail -1 ||
+        echo "(this time the key came as a key event of its own)"
+}
+
 # run_once NAME COMMAND...: runs it to its end (at most 10 s) in the session;
 # its status in $status, its output in NAME.out and NAME.err.
 run_once() {
@@ -358,6 +383,7 @@ case "$case_name" in
 outputs) outputs_case ;;
 outputs_cpu) outputs_case GLIMMORA_NO_VIEWPORTER=1 ;;
 input) input_case ;;
+new_keyboard) new_keyboard_case ;;
 lifecycle) lifecycle_case ;;
 swayidle) swayidle_case ;;
 weston) weston_case ;;
