@@ -1,17 +1,15 @@
 // glimmora as installed, except that the engine's wait for the vertical
-// blank fails on every tick from the FROM-th on: a display fault that lasts,
-// on a real X server. Run as `failing_saver FROM /s`.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
+// blank fails on every tick from the 60th on (about 2 s after the start): a
+// display fault that lasts, on a real display server. Its command line is
+// the saver's own (`failing_saver /s`).
 #include "platform/core/CallTrace.h"
 #include "platform/core/ProgramArguments.h"
 #include "platform/platform.h"
 #include "shell/Shell.h"
 
 namespace {
+
+constexpr long kFirstFailingTick = 60;
 
 class FailFrom final : public glimmora::platform::CallObserver {
   public:
@@ -32,18 +30,9 @@ class FailFrom final : public glimmora::platform::CallObserver {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char* end = nullptr;
-    const long from = argc >= 2 ? std::strtol(argv[1], &end, 10) : 0;
-    if (argc < 2 || from < 1 || *end != '\0') {
-        std::fprintf(stderr, "usage: %s FROM /s\n", argv[0]);
-        return 2;
-    }
-    static FailFrom observer(from);
+    static FailFrom observer(kFirstFailingTick);
     glimmora::platform::SetCallObserver(&observer);
-    // The saver sees its name and the rest, as if started as itself.
-    std::vector<const char*> arguments{argv[0]};
-    for (int i = 2; i < argc; ++i) arguments.push_back(argv[i]);
-    glimmora::platform::SetProgramArguments(static_cast<int>(arguments.size()), arguments.data());
+    glimmora::platform::SetProgramArguments(argc, argv);
     return WinMain(GetModuleHandleA(nullptr), nullptr, SkipProgramName(GetCommandLineA()),
                    SW_SHOWDEFAULT);
 }

@@ -85,7 +85,7 @@ box_above_saver() {
 }
 
 cd "$session_dir"
-start saver "$failing_saver" 60 /s
+start saver "$failing_saver" /s
 saver=$last_pid
 saver_window="$(wait_window "Screen Saver" 5)"
 

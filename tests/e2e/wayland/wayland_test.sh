@@ -18,6 +18,9 @@
 #   new_keyboard a keyboard that comes while it runs (wtype's, after an output
 #                was added) enters with its key already down: that key was
 #                pressed while the saver ran and ends it with 0
+#   failing_tick (GLIMMORA is failing_saver: the display fails on every tick
+#                from the 60th) the first failure's report and box text, the
+#                second's report, then the end with 255: no flood of lines
 #   lifecycle    the start (the back-end chosen, --help, --version, refusals
 #                that say why on one line), a second /s ends with 0 and leaves
 #                one saver, the compositor killed ends the saver cleanly
@@ -267,6 +270,21 @@ new_keyboard_case() {
         echo "(this time the key came as a key event of its own)"
 }
 
+failing_tick_case() {
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_saver saver
+    wait_end "$saver_pid" 10 || fail "the saver still runs 10 s after its display began to fail"
+    for _ in $(seq 20); do [[ -s "$user_dir/saver.status" ]] && break; sleep 0.05; done
+    [[ "$(recorded_status saver)" == 255 ]] || fail "status $(recorded_status saver), not 255"
+    local log="$session_dir/saver.err" reports boxes
+    reports="$(grep -c "^DirectDraw error = DDERR_SURFACELOST" "$log" || true)"
+    boxes="$(grep -c "^ERROR: Glimmora.ProForTime(x) failed" "$log" || true)"
+    [[ "$reports" == 2 && "$boxes" == 1 ]] ||
+        fail "$reports reports and $boxes failure lines, not 2 and 1: $(head -40 "$log")"
+    grep -q "failed on two ticks in a row" "$log" || fail "no line about the lasting failure: $(cat "$log")"
+    echo "two failed ticks: $(wc -l <"$log") lines on standard error, then status 255"
+}
+
 # run_once NAME COMMAND...: runs it to its end (at most 10 s) in the session;
 # its status in $status, its output in NAME.out and NAME.err.
 run_once() {
@@ -384,6 +402,7 @@ outputs) outputs_case ;;
 outputs_cpu) outputs_case GLIMMORA_NO_VIEWPORTER=1 ;;
 input) input_case ;;
 new_keyboard) new_keyboard_case ;;
+failing_tick) failing_tick_case ;;
 lifecycle) lifecycle_case ;;
 swayidle) swayidle_case ;;
 weston) weston_case ;;
