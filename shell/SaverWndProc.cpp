@@ -49,6 +49,16 @@ void DrawPreviewText(HWND hwnd) {
     TextOutA(dc, PreviewTextX, PreviewTextY, PreviewText, sizeof PreviewText - 1);
 }
 
+// The engine has already reported this failure. Showing a box on every tick
+// would bury the user under boxes (or the terminal under lines, where a box
+// does not wait), 33 times a second: the saver ends instead, and its status
+// says it failed.
+void EndAfterLastingFailure(HWND hwnd) {
+    ReportShellFailure("glimmora: the animation failed on two ticks in a row; ending\n");
+    quitCode = LastingFailureCode;
+    DestroyWindow(hwnd);
+}
+
 LRESULT OnTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (textOnly) {
         DrawPreviewText(hwnd);
@@ -64,11 +74,15 @@ LRESULT OnTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     tickInProgress = 1;
     LRESULT result;
     if (theSaver.ProForTime(FrameInterval - 1)) {
+        failedTicksInARow = 0;
         PresentOnMonitorCovers(theSaver.VisiblePage(), theSaver.Palette());
         result = DefSaverProc(hwnd, message, wParam, lParam);
-    } else {
+    } else if (++failedTicksInARow < FailedTicksThatEnd) {
         MessageBoxA(nullptr, "Glimmora.ProForTime(x) failed", "ERROR", MB_OK);
         result = 0;  // the timer keeps running
+    } else {
+        EndAfterLastingFailure(hwnd);
+        result = 0;
     }
     tickInProgress = 0;
     return result;
@@ -125,7 +139,7 @@ LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (!childPreview) SetCursor(nullptr);
             break;
         case WM_DESTROY:
-            PostQuitMessage(0);
+            PostQuitMessage(quitCode);  // 0 unless a lasting failure ended the saver
             break;
         case WM_HELP:
         case WM_CONTEXTMENU:

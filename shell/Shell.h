@@ -15,6 +15,8 @@ extern HFONT previewFont;             // the preview text's font, never freed
 extern const uint16_t FrameInterval;  // timer period in milliseconds
 extern HINSTANCE appInstance;         // the program's module handle
 extern int tickInProgress;            // 1 while a tick's engine step or its failure box runs
+extern int failedTicksInARow;         // engine steps that failed since the last one that worked
+extern int quitCode;                  // the quit message's code when the window is destroyed
 
 // Every value above back to what a new process starts with, for a program
 // that runs the saver more than once in one process (the browser page, the
@@ -25,6 +27,10 @@ void ResetShellState();
 constexpr UINT_PTR SaverTimer = 200;
 constexpr uint32_t GraceMessages = 200;
 constexpr uint32_t MouseThreshold = 5;
+// A step that fails is shown and the next one tried; a second failure in a
+// row is taken as lasting, and the saver ends with this status (255).
+constexpr int FailedTicksThatEnd = 2;
+constexpr int LastingFailureCode = -1;
 constexpr int FieldWidth = 640;
 constexpr int FieldHeight = 480;
 constexpr const char* SaverClassName = "WindowsScreenSaverClass";

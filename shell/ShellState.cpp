@@ -10,6 +10,8 @@ HFONT previewFont = nullptr;
 const uint16_t FrameInterval = 30;
 HINSTANCE appInstance = nullptr;
 int tickInProgress = 0;
+int failedTicksInARow = 0;
+int quitCode = 0;
 
 void ResetShellState() {
     childPreview = 0;
@@ -20,6 +22,8 @@ void ResetShellState() {
     previewFont = nullptr;
     appInstance = nullptr;
     tickInProgress = 0;
+    failedTicksInARow = 0;
+    quitCode = 0;
 }
 
 // Lines are separated by a single carriage return.

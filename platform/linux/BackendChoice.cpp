@@ -19,6 +19,13 @@ BackendDecision Refuse(std::string why) {
     return BackendDecision{BackendKind::None, "glimmora: " + why};
 }
 
+// A compositor that is there but does not answer is not passed over for X11:
+// the session is a Wayland one, and the user is better told why nothing shows.
+BackendDecision RefuseSilentCompositor(const char* waylandDisplay) {
+    return Refuse("the Wayland compositor took the connection but did not answer; giving up (" +
+                  Shown("WAYLAND_DISPLAY", waylandDisplay) + ")");
+}
+
 }  // namespace
 
 SaverCommand CommandOf(const char* line) {
@@ -69,7 +76,9 @@ BackendDecision DecideBackend(const char* forced, const char* waylandDisplay, co
         return BackendDecision{BackendKind::X11, warning};
     }
     if (forceWayland) {
-        if (probes.Wayland() == WaylandOffer::None) {
+        const WaylandOffer offer = probes.Wayland();
+        if (offer == WaylandOffer::NoAnswer) return RefuseSilentCompositor(waylandDisplay);
+        if (offer == WaylandOffer::None) {
             return Refuse("GLIMMORA_BACKEND=wayland, but no Wayland compositor answers (" +
                           Shown("WAYLAND_DISPLAY", waylandDisplay) + ")");
         }
@@ -82,6 +91,7 @@ BackendDecision DecideBackend(const char* forced, const char* waylandDisplay, co
         return BackendDecision{BackendKind::X11, warning};
     }
     const WaylandOffer offer = probes.Wayland();
+    if (offer == WaylandOffer::NoAnswer) return RefuseSilentCompositor(waylandDisplay);
     if (offer == WaylandOffer::LayerShell) return BackendDecision{BackendKind::Wayland, warning};
     // Without a layer shell an X window (Xwayland) covers as much; a plain
     // Wayland window is the last resort.

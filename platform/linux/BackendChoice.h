@@ -25,6 +25,7 @@ enum class WaylandOffer {
     None,        // no compositor answers (or it lacks the basics: surfaces, shared memory)
     LayerShell,  // a surface on every output, above everything
     WindowOnly,  // only ordinary windows (xdg-shell): one full-screen window
+    NoAnswer,    // a compositor took the connection but did not answer in time
 };
 
 // The answers the decision may need, asked only when it does.

@@ -21,6 +21,8 @@ class RealProbes final : public BackendProbes {
                 return WaylandOffer::LayerShell;
             case wayland::Offer::WindowOnly:
                 return WaylandOffer::WindowOnly;
+            case wayland::Offer::NoAnswer:
+                return WaylandOffer::NoAnswer;
             case wayland::Offer::None:
                 break;
         }

@@ -1,6 +1,6 @@
 // The keyboard: a key pressed while the saver runs ends it. Keys already held
-// when the saver took the keyboard (the Enter that started it from a
-// terminal, say) are listed on arrival and ignored, and so is their release.
+// when the saver started (the Enter that started it from a terminal, say)
+// are ignored, and so is their release; which those are is HeldKeys' rule.
 // Key codes become key symbols through the keymap the compositor sends, and
 // symbols the virtual-key codes of the window messages, as on X11.
 #include <sys/mman.h>
@@ -40,15 +40,8 @@ void OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, s
     if (seat.keymap != nullptr) seat.keys = xkb_state_new(seat.keymap);
 }
 
-// The keys held on arrival were pressed before: they are not presses for us.
-void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-
-void OnLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
-
-void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
-           std::uint32_t state) {
-    Seat& seat = SeatFrom(data);
-    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+// A key (evdev code) pressed while the saver runs, as the core takes it.
+void DeliverKeyPress(Seat& seat, std::uint32_t key) {
     InputEvent event{};
     event.kind = InputEvent::Kind::KeyDown;
     xkb_keysym_t symbol = XKB_KEY_NoSymbol;
@@ -63,6 +56,23 @@ void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t
     if (event.key == 0) event.key = 0xFF;  // a key without a code of its own
     event.alt = linux_desktop::IsSystemKey(symbol, altHeld);
     DeliverInput(*seat.session, event);
+}
+
+void OnEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array* keys) {
+    Seat& seat = SeatFrom(data);
+    const auto* held = static_cast<const std::uint32_t*>(keys->data);
+    const std::size_t count = keys->data ? keys->size / sizeof(std::uint32_t) : 0;
+    for (std::uint32_t key : seat.held.Enter(held, count)) DeliverKeyPress(seat, key);
+}
+
+void OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    SeatFrom(data).held.Leave();
+}
+
+void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+           std::uint32_t state) {
+    Seat& seat = SeatFrom(data);
+    if (seat.held.Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED)) DeliverKeyPress(seat, key);
 }
 
 void OnModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/wayland/Cover.h"
+#include "platform/wayland/RoundTrip.h"
 #include "platform/wayland/Session.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -24,6 +25,9 @@ constexpr std::uint32_t kSeatVersion = 5;        // release; pointer frames
 constexpr std::uint32_t kLayerShellVersion = 4;
 constexpr std::uint32_t kWindowManagerVersion = 2;
 constexpr std::uint32_t kOutputLayoutVersion = 3;
+// A compositor that has not answered the start's questions in this time
+// (milliseconds) is taken for hung: even a loaded one answers far sooner.
+constexpr int kStartAnswerMilliseconds = 5000;
 
 // GLIMMORA_NO_VIEWPORTER=1 leaves wp_viewporter unused, so the program scales
 // the picture itself, as it must where the compositor cannot (tests compare
@@ -117,7 +121,12 @@ bool Connect(Session& session) {
     session.registry = wl_display_get_registry(session.display);
     wl_registry_add_listener(session.registry, &kRegistryListener, &session);
     // The globals, then what the outputs and seats say about themselves.
-    if (wl_display_roundtrip(session.display) < 0 || wl_display_roundtrip(session.display) < 0) {
+    RoundTripResult result = RoundTripWithin(session.display, kStartAnswerMilliseconds);
+    if (result == RoundTripResult::Answered) {
+        result = RoundTripWithin(session.display, kStartAnswerMilliseconds);
+    }
+    if (result != RoundTripResult::Answered) {
+        session.unanswered = result == RoundTripResult::TimedOut;
         Disconnect(session);
         return false;
     }

@@ -166,6 +166,8 @@ void OnCapabilities(void* data, wl_seat* handle, std::uint32_t capabilities) {
     }
     if (keyboard && seat.keyboard == nullptr) {
         seat.keyboard = wl_seat_get_keyboard(handle);
+        // One that comes while the saver runs has nothing held from before.
+        seat.held = HeldKeys(seat.session->window == 0);
         ListenToKeyboard(seat);
     } else if (!keyboard) {
         ReleaseKeyboard(seat);

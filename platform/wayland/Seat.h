@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/wayland/HeldKeys.h"
 #include "platform/wayland/Session.h"
 
 struct xkb_context;
@@ -30,6 +31,8 @@ struct Seat {
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* keys = nullptr;
+    // Which keys it lists on entering are presses (made with the keyboard).
+    HeldKeys held{true};
 };
 
 // Keyboard.cpp

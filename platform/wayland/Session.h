@@ -69,6 +69,8 @@ struct Session {
     std::vector<platform::InputEvent> events;
     // The compositor went away, or ended the connection with an error.
     bool lost = false;
+    // The compositor took the connection but did not answer at the start.
+    bool unanswered = false;
 
     // The page as the compositor takes it (with wp_viewporter): one shared
     // set of buffers, each shown on every output.

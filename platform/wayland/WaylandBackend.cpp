@@ -368,6 +368,7 @@ Offer ProbeCompositor() {
         probed = true;
         Connect(session);
     }
+    if (session.unanswered) return Offer::NoAnswer;
     if (session.display == nullptr || session.compositor == nullptr || session.shm == nullptr) {
         return Offer::None;
     }

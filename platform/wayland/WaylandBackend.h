@@ -9,6 +9,7 @@ enum class Offer {
     None,        // no compositor answers, or it lacks surfaces or shared memory
     LayerShell,  // wlr-layer-shell: a surface on every output, above everything
     WindowOnly,  // xdg-shell only: one full-screen window
+    NoAnswer,    // the compositor took the connection and did not answer in time
 };
 
 // Connects to the compositor of WAYLAND_DISPLAY (once; later calls give the

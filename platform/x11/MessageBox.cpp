@@ -143,8 +143,14 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
     Atom protocols[] = {atoms.wmDeleteWindow};
     XSetWMProtocols(display, box.window, protocols, 1);
     if (owner != 0) {
+        // Transient for its owner and kept above: a window manager then
+        // stacks it over the owner, even over a full-screen one that is
+        // itself kept above the rest.
         ErrorTrap trap(display);
         XSetTransientForHint(display, box.window, owner);
+        Atom above = atoms.netWmStateAbove;
+        XChangeProperty(display, box.window, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&above), 1);
     }
     XMapRaised(display, box.window);
 
@@ -201,6 +207,9 @@ void RunMessageBox(Display* display, Window owner, const char* text, const char*
     XFreeGC(display, box.gc);
     if (box.window != 0) {
         ErrorTrap trap(display);
+        // The focus goes back to the owner, not to the root (the box's
+        // parent): a full-screen saver would take that for the user leaving.
+        if (owner != 0) XSetInputFocus(display, owner, RevertToParent, CurrentTime);
         XDestroyWindow(display, box.window);
     }
 }

@@ -155,6 +155,13 @@ OwnWindow* OwnWindows::Find(platform::NativeId window) {
     return found == windows_.end() ? nullptr : found->second.get();
 }
 
+Window OwnWindows::FullScreenWindow() const {
+    for (const auto& [id, own] : windows_) {
+        if (own->coversScreen) return own->id;
+    }
+    return 0;
+}
+
 void OwnWindows::Present(platform::NativeId window, const platform::PageView& page,
                          const PALETTEENTRY* palette) {
     OwnWindow* own = Find(window);

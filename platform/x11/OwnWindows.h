@@ -48,6 +48,9 @@ class OwnWindows {
     bool Holds(platform::NativeId window) const { return windows_.count(window) != 0; }
     // Some window of ours is not fully covered by others (true with none).
     bool AnyUncovered() const;
+    // The full-screen saver's window, or 0: what a box without an owner must
+    // show above, or the user sees only a black screen that ignores the mouse.
+    Window FullScreenWindow() const;
 
     // --- Pixels.
     void Present(platform::NativeId window, const platform::PageView& page,

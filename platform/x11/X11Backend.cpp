@@ -109,9 +109,12 @@ class X11Backend final : public platform::Backend {
     }
 
     // --- Dialogs, diagnostics and the end of the process.
+    // A box without an owner still belongs above the full-screen saver: it
+    // would otherwise open beneath it, unseen.
     int MessageBox(NativeId owner, const char* text, const char* caption, UINT) override {
-        return ShowMessageBox(windows_.Holds(owner) ? static_cast<Window>(owner) : 0, text,
-                              caption);
+        const Window above =
+            windows_.Holds(owner) ? static_cast<Window>(owner) : windows_.FullScreenWindow();
+        return ShowMessageBox(above, text, caption);
     }
     void DebugOutput(const char* text) override {
         std::fputs(text, stderr);

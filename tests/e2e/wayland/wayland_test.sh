@@ -15,6 +15,12 @@
 #                a key held from before the start, nor motion within the
 #                threshold; the pointer is hidden over it; after the grace
 #                motion past the threshold, a button and a key each end it with 0
+#   new_keyboard a keyboard that comes while it runs (wtype's, after an output
+#                was added) enters with its key already down: that key was
+#                pressed while the saver ran and ends it with 0
+#   failing_tick (GLIMMORA is failing_saver: the display fails on every tick
+#                from the 60th) the first failure's report and box text, the
+#                second's report, then the end with 255: no flood of lines
 #   lifecycle    the start (the back-end chosen, --help, --version, refusals
 #                that say why on one line), a lock another user holds in a
 #                shared runtime folder is passed over with one warning, a
@@ -248,6 +254,43 @@ input_case() {
     done
 }
 
+new_keyboard_case() {
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_saver saver WAYLAND_DEBUG=1
+    sleep 10
+    sway_command create_output
+    wait_output HEADLESS-2
+    sleep 3
+    expect_alive "adding an output"
+    # wtype's virtual keyboard is new to the seat, and its key goes down at
+    # once, so the saver's new wl_keyboard enters with it already listed. The
+    # key is held a while: a key pressed and released at once (wtype -k) may
+    # be gone with its keyboard before the saver has asked for that keyboard,
+    # and then the saver never hears of it at all.
+    as_user wtype -P Escape -s 1000 -p Escape 2>"$session_dir/wtype.err" ||
+        fail "wtype failed: $(cat "$session_dir/wtype.err")"
+    expect_ends saver 3 "Escape on a keyboard that came after the start"
+    # What the case stands for: the key came in the enter (array[4]: one
+    # key), not as a key event (the saver ended before any came).
+    grep -E 'wl_keyboard@[0-9]+\.enter\(.*array\[[1-9]' "$session_dir/saver.err" | tail -1 ||
+        echo "(this time the key came as a key event of its own)"
+}
+
+failing_tick_case() {
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_saver saver
+    wait_end "$saver_pid" 10 || fail "the saver still runs 10 s after its display began to fail"
+    for _ in $(seq 20); do [[ -s "$user_dir/saver.status" ]] && break; sleep 0.05; done
+    [[ "$(recorded_status saver)" == 255 ]] || fail "status $(recorded_status saver), not 255"
+    local log="$session_dir/saver.err" reports boxes
+    reports="$(grep -c "^DirectDraw error = DDERR_SURFACELOST" "$log" || true)"
+    boxes="$(grep -c "^ERROR: Glimmora.ProForTime(x) failed" "$log" || true)"
+    [[ "$reports" == 2 && "$boxes" == 1 ]] ||
+        fail "$reports reports and $boxes failure lines, not 2 and 1: $(head -40 "$log")"
+    grep -q "failed on two ticks in a row" "$log" || fail "no line about the lasting failure: $(cat "$log")"
+    echo "two failed ticks: $(wc -l <"$log") lines on standard error, then status 255"
+}
+
 # run_once NAME COMMAND...: runs it to its end (at most 10 s) in the session;
 # its status in $status, its output in NAME.out and NAME.err.
 run_once() {
@@ -424,6 +467,8 @@ case "$case_name" in
 outputs) outputs_case ;;
 outputs_cpu) outputs_case GLIMMORA_NO_VIEWPORTER=1 ;;
 input) input_case ;;
+new_keyboard) new_keyboard_case ;;
+failing_tick) failing_tick_case ;;
 lifecycle) lifecycle_case ;;
 swayidle) swayidle_case ;;
 asleep) asleep_case ;;

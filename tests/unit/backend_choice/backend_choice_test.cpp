@@ -66,6 +66,7 @@ constexpr auto Other = SaverCommand::Other;
 constexpr auto LayerShell = WaylandOffer::LayerShell;
 constexpr auto WindowOnly = WaylandOffer::WindowOnly;
 constexpr auto NoCompositor = WaylandOffer::None;
+constexpr auto Silent = WaylandOffer::NoAnswer;
 
 TEST(DecideBackend, FollowsTheRulesOfTheStart) {
     struct Case {
@@ -115,6 +116,10 @@ TEST(DecideBackend, FollowsTheRulesOfTheStart) {
          true, BackendKind::Wayland, "unknown GLIMMORA_BACKEND \"wayland2\"", 1, 0},
         {"an empty value is no value", "", "wayland-1", FullScreen, LayerShell, true,
          BackendKind::Wayland, "", 1, 0},
+        {"a compositor that never answers, X there", nullptr, "wayland-1", FullScreen, Silent, true,
+         BackendKind::None, "did not answer; giving up (WAYLAND_DISPLAY=wayland-1)", 1, 0},
+        {"forced wayland, a compositor that never answers", "wayland", "wayland-1", FullScreen,
+         Silent, true, BackendKind::None, "did not answer", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

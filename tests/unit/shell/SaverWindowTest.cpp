@@ -222,10 +222,31 @@ TEST_F(SaverWindow, AFailedStepShowsItsBoxAndTheTimerGoesOn) {
     EXPECT_EQ(fakeEngine.lastBudget, 29u);
     EXPECT_EQ(Count("KillTimer"), 0);
 
-    // The next tick tries again.
+    // The next tick tries again; one that works forgets the failure.
+    fakeEngine.stepResult = 1;
     SaverWndProc(window, WM_TIMER, 200, 0);
     EXPECT_EQ(fakeEngine.stepCalls, 2);
+    EXPECT_EQ(failedTicksInARow, 0);
+    fakeEngine.stepResult = 0;
+    SaverWndProc(window, WM_TIMER, 200, 0);
     EXPECT_EQ(hl::MessageBoxes().size(), 2u);
+    EXPECT_EQ(Count("DestroyWindow"), 0);
+}
+
+TEST_F(SaverWindow, ASecondFailedStepInARowEndsTheSaver) {
+    HWND window = CreateSaverWindow(640, 480);
+    fakeEngine.stepResult = 0;
+    SaverWndProc(window, WM_TIMER, 200, 0);
+    EXPECT_EQ(SaverWndProc(window, WM_TIMER, 200, 0), 0);
+
+    EXPECT_EQ(hl::MessageBoxes().size(), 1u);  // no second box
+    EXPECT_NE(hl::DebugOutput().find("failed on two ticks in a row"), std::string::npos);
+    EXPECT_TRUE(hl::OpenWindows().empty());
+    EXPECT_EQ(Count("KillTimer"), 1);
+    EXPECT_EQ(fakeEngine.releaseCalls, 1);
+    ASSERT_EQ(Count("PostQuitMessage"), 1);
+    EXPECT_EQ(hl::CallsNamed("PostQuitMessage")[0].args[0], "-1");
+    EXPECT_EQ(tickInProgress, 0);
 }
 
 // Ticks that arrive while a report box of the engine is open (its modal loop

@@ -4,6 +4,8 @@
 
 #include <new>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/Glimmora.h"
 #include "platform/headless/Headless.h"
@@ -83,6 +85,60 @@ TEST_F(SaverWithEngine, ADisplayThatCannotBeSetUpLeavesABlackWindowWithoutTimer)
     EXPECT_TRUE(hl::CallsNamed("KillTimer").empty());
     EXPECT_GE(messageCount, 200u);
     EXPECT_EQ(theSaver.ddraw, nullptr);
+}
+
+// A failed tick is shown and the timer goes on; a second failed tick in a row
+// ends the saver with a failing status after its own report, whatever the
+// platform's message box does (here it answers at once, as where it does not
+// wait). Failures with good ticks between them are each only shown.
+TEST_F(SaverWithEngine, ATickThatFailsAgainEndsTheSaver) {
+    struct Fault {
+        int nth, times;  // of the per-tick wait for the vertical blank
+    };
+    struct Case {
+        const char* label;
+        std::vector<Fault> faults;
+        int status;
+        size_t reports;   // the engine's reports of the failed call
+        size_t failures;  // the shell's boxes for a failed tick
+    };
+    const Case cases[] = {
+        {"OneFailedTick", {{50, 1}}, 0, 1, 1},
+        {"TwoInARow", {{50, 2}}, -1, 2, 1},
+        {"FailingForEver", {{50, hl::kEveryTime}}, -1, 2, 1},
+        {"FirstTickOnwards", {{1, hl::kEveryTime}}, -1, 2, 1},
+        {"TwoApart", {{50, 1}, {51, 1}}, 0, 2, 2},  // the second counts from its own start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        hl::SetRecording(true);
+        for (const Fault& f : c.faults) {
+            hl::FailCall("IDirectDraw::WaitForVerticalBlank", DDERR_SURFACELOST, f.nth, f.times);
+        }
+        hl::ScheduleInput(20000, hl::KeyPress(' '));
+
+        EXPECT_EQ(RunSaver(nullptr), c.status);
+
+        size_t reports = 0;
+        size_t failures = 0;
+        for (const auto& box : hl::MessageBoxes()) {
+            if (box.caption == "DirectDraw error") ++reports;
+            if (box.text == "Glimmora.ProForTime(x) failed") ++failures;
+        }
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(failures, c.failures);
+        const bool ended = c.status != 0;
+        EXPECT_EQ(hl::DebugOutput().find("failed on two ticks in a row") != std::string::npos,
+                  ended);
+        // Ended by the failure, long before the key; otherwise the key ended it.
+        EXPECT_EQ(hl::Now() < 20000u, ended);
+        // Cleanly: the timer stopped, the display given back, the window gone.
+        EXPECT_EQ(hl::CallsNamed("KillTimer").size(), 1u);
+        EXPECT_EQ(theSaver.ddraw, nullptr);
+        EXPECT_EQ(theSaver.primary, nullptr);
+        EXPECT_TRUE(hl::OpenWindows().empty());
+    }
 }
 
 }  // namespace
