@@ -22,6 +22,10 @@ class InhibitorTable {
     // Inhibit without UnInhibit is refused rather than let grow the table.
     static constexpr std::size_t kMostPerClient = 256;
 
+    // What a caller says of itself is kept to this many bytes, control bytes
+    // made blanks, so it fits the one line that tells what holds back.
+    static constexpr std::size_t kLongestText = 120;
+
     // The first cookie handed out; a test may start near the wrap.
     explicit InhibitorTable(std::uint32_t firstCookie = 1) : next_(firstCookie) {}
 

@@ -8,7 +8,10 @@
 #   idle_x11_test.sh inhibit IDLE CLIENT  with no desktop it owns org.freedesktop.ScreenSaver:
 #                                         an Inhibit holds the saver back until UnInhibit,
 #                                         and until the inhibiting client is killed
-# CLIENT is inhibit_client. The daemon runs as the unprivileged test user with
+#   idle_x11_test.sh desktop IDLE CLIENT DESKTOP
+#                                         where the desktop owns that name, it is asked:
+#                                         no start while its GetActive says its saver shows
+# CLIENT is inhibit_client, DESKTOP fake_desktop_saver. The daemon runs as the unprivileged test user with
 # a session bus of the test's own, as it would under systemd --user.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -20,6 +23,7 @@ source "$e2e_lib/daemon_user.sh"
 case_name="$1"
 idle="$2"
 client="$3"
+desktop="${4:-}"
 # The saver's grace: input within it does not end the saver (about 6 s).
 grace_seconds=8
 
@@ -30,7 +34,14 @@ start_user_session() {
     ensure_daemon_user "glimmora-idle runs as the session's user"
     [[ "$(id -u)" == 0 ]] && run_as=(runuser -u "$daemon_user" --)
     start_screen 640x480
-    xhost +local: >/dev/null || fail "xhost +local: failed"
+    # Xvfb resets when its last client leaves, and refuses connections for a
+    # moment while it does: asked again until it answers.
+    local opened=""
+    for _ in $(seq 30); do
+        xhost +local: >/dev/null 2>&1 && { opened=1; break; }
+        sleep 0.1
+    done
+    [[ -n "$opened" ]] || fail "xhost +local: failed"
     runtime="$session_dir/runtime"
     mkdir -m 700 "$runtime"
     give_to_daemon_user "$runtime"
@@ -188,4 +199,34 @@ case_inhibit() {
     echo "ok: Inhibit holds back until UnInhibit, and until the client is gone"
 }
 
-"case_$case_name" "$idle" "$client"
+case_desktop() {
+    start_user_session
+    mkfifo "$session_dir/desktop.in"
+    setsid "${run_as[@]}" "${user_env[@]}" "$desktop" <"$session_dir/desktop.in" \
+        >"$session_dir/desktop.out" 2>"$session_dir/desktop.err" &
+    local desktop_pid=$!
+    on_exit "kill $desktop_pid"
+    exec 7>"$session_dir/desktop.in"
+    on_exit "exec 7>&-"
+    for _ in $(seq 50); do grep -qs owner "$session_dir/desktop.out" && break; sleep 0.1; done
+    grep -q owner "$session_dir/desktop.out" || fail "the desktop saver does not own the name"
+    echo active >&7
+
+    xdotool mousemove 9 9
+    start_idle --after 3
+    grep -q "org.freedesktop.ScreenSaver (the desktop's)" "$session_dir/idle.err" ||
+        fail "glimmora-idle does not leave the name to the desktop"
+    xdotool mousemove 5 5
+    expect_no_saver 7
+    grep -q "held back: .*the desktop's own screen saver is showing" "$session_dir/idle.err" ||
+        fail "glimmora-idle does not say the desktop's saver holds it back"
+
+    # The desktop's saver gone from the screen, the next idle stretch starts ours.
+    echo inactive >&7
+    xdotool mousemove 50 50
+    expect_no_saver 2
+    wait_saver 8 || fail "no saver once the desktop's was no longer active: $(cat "$session_dir/idle.err")"
+    echo "ok: where the desktop owns org.freedesktop.ScreenSaver, its GetActive holds the saver back"
+}
+
+"case_$case_name"

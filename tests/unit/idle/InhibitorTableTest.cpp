@@ -76,6 +76,14 @@ TEST(InhibitorTable, CookiesAreNeverHandedOutTwiceAtOnce) {
     EXPECT_EQ(table.Size(), held.size());
 }
 
+TEST(InhibitorTable, WhatACallerSaysStaysOnOneShortLine) {
+    InhibitorTable table;
+    table.Add(":1.5", "two\nlines", std::string(1000, 'r') + "\n");
+    const std::string line = table.Describe();
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(line, "two lines: " + std::string(InhibitorTable::kLongestText, 'r'));
+}
+
 TEST(InhibitorTable, CookiesWrapPastZeroAndSkipThoseStillHeld) {
     InhibitorTable table(0xFFFFFFFEu);
     EXPECT_EQ(table.Add(":1.5", "a", "r"), 0xFFFFFFFEu);
