@@ -185,6 +185,8 @@ case_inhibit() {
 
     # One that is killed while it holds its cookie: a new idle stretch first.
     xdotool mousemove 50 50
+    # Its input stays open, so only the kill ends it.
+    # shellcheck disable=SC2016  # $0 is for the inner shell
     setsid "${run_as[@]}" "${user_env[@]}" sh -c 'sleep 600 | "$0"' "$client" \
         >"$session_dir/client2.out" 2>"$session_dir/client2.err" </dev/null &
     local client2_sid=$!
