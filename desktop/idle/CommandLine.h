@@ -1,0 +1,21 @@
+// glimmora-idle [--after TIME] [--verbose] | --help | --version
+#pragma once
+
+#include <string>
+
+namespace glimmora::idle {
+
+struct IdleOptions {
+    unsigned idleMs = 5 * 60 * 1000;  // five minutes unless told otherwise
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+};
+
+// False with one line in error for anything it does not know; the caller
+// prints it and ends with status 2.
+bool ParseIdleCommandLine(int argc, const char* const* argv, IdleOptions& options, std::string& error);
+
+extern const char kIdleUsage[];
+
+}  // namespace glimmora::idle
