@@ -168,7 +168,12 @@ sway)
     saver="$(wait_saver "$start_seconds")"
     wait_plasma idle-sway 10 || fail "no plasma on the output ($shot: $colours colours)"
     sleep "$grace_seconds"
-    as_user wtype -k space
+    # On a loaded machine the grace (counted in window messages) may last
+    # longer: a key again now and then until it ends.
+    for _ in 1 2 3 4; do
+        as_user wtype -s 300 x
+        wait_end "$saver" 3 && break
+    done
     expect_saver_ends "$saver" "a key after the grace"
     saver="$(wait_saver "$start_seconds")"
     expect_both_end "$saver"
@@ -218,7 +223,10 @@ mutter)
     expect_logged "xdg_toplevel@[0-9]+\.set_fullscreen\(" "full-screen toplevel"
     expect_logged "xdg_toplevel@[0-9]+\.configure\(1280, 720," "toplevel configured at 1280x720"
     sleep "$grace_seconds"
-    as_user "$session_dir/bin/mutter_input" || fail "no input through Mutter's remote desktop interface"
+    for _ in 1 2 3; do
+        as_user "$session_dir/bin/mutter_input" || fail "no input through Mutter's remote desktop interface"
+        wait_end "$saver" 3 && break
+    done
     expect_saver_ends "$saver" "input after the grace"
     saver="$(wait_saver "$start_seconds")"
     for what in "member=AddIdleWatch" "member=AddUserActiveWatch" "member=WatchFired"; do
