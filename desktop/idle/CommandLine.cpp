@@ -38,9 +38,7 @@ bool ParseIdleCommandLine(int argc, const char* const* argv, IdleOptions& option
             }
             if (!ParseIdleTime(value, options.idleMs, error)) return false;
         } else {
-            error = "unknown argument '";
-            error += arg;
-            error += "' (try --help)";
+            error = "unknown argument " + QuoteOnOneLine(arg) + " (try --help)";
             return false;
         }
     }

@@ -2,12 +2,32 @@
 
 namespace glimmora::idle {
 
+std::string QuoteOnOneLine(const char* text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string quoted = "'";
+    std::size_t shown = 0;
+    for (const char* p = text; *p != '\0'; ++p, ++shown) {
+        if (shown == 40) {
+            quoted += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte >= 0x7f || byte == '\\') {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 15];
+        } else {
+            quoted += static_cast<char>(byte);
+        }
+    }
+    return quoted + "'";
+}
+
 namespace {
 
 bool Fail(const char* text, std::string& error) {
-    error = "bad time '";
-    error += text;
-    error += "': a whole number of seconds, optionally followed by s, m or h (300, 90s, 5m, 1h), "
+    error = "bad time " + QuoteOnOneLine(text);
+    error += ": a whole number of seconds, optionally followed by s, m or h (300, 90s, 5m, 1h), "
              "from 1s to 24h";
     return false;
 }

@@ -2,6 +2,18 @@
 
 namespace glimmora::idle {
 
+namespace {
+
+std::string OneLine(const std::string& text) {
+    std::string line = text.substr(0, InhibitorTable::kLongestText);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    return line;
+}
+
+}  // namespace
+
 std::uint32_t InhibitorTable::Add(const std::string& client, const std::string& application,
                                   const std::string& reason) {
     if (CountOf(client) >= kMostPerClient) return 0;
@@ -9,7 +21,7 @@ std::uint32_t InhibitorTable::Add(const std::string& client, const std::string& 
     // cookie is never handed out twice at once.
     while (next_ == 0 || byCookie_.count(next_) != 0) ++next_;
     const std::uint32_t cookie = next_++;
-    byCookie_[cookie] = Inhibitor{client, application, reason};
+    byCookie_[cookie] = Inhibitor{client, OneLine(application), OneLine(reason)};
     return cookie;
 }
 

@@ -22,6 +22,13 @@ class InhibitorTable {
     // Inhibit without UnInhibit is refused rather than let grow the table.
     static constexpr std::size_t kMostPerClient = 256;
 
+    // What a caller says of itself is kept to this many bytes, control bytes
+    // made blanks, so it fits the one line that tells what holds back.
+    static constexpr std::size_t kLongestText = 120;
+
+    // The first cookie handed out; a test may start near the wrap.
+    explicit InhibitorTable(std::uint32_t firstCookie = 1) : next_(firstCookie) {}
+
     // The new cookie (never 0, never one still held), or 0 where the client
     // already holds kMostPerClient.
     std::uint32_t Add(const std::string& client, const std::string& application, const std::string& reason);
@@ -41,7 +48,7 @@ class InhibitorTable {
 
   private:
     std::map<std::uint32_t, Inhibitor> byCookie_;
-    std::uint32_t next_ = 1;
+    std::uint32_t next_;
 };
 
 }  // namespace glimmora::idle

@@ -36,6 +36,14 @@ int TakeSessionLock(const std::string& path, bool& alreadyRunning, std::string& 
     alreadyRunning = false;
     const std::string folder = path.substr(0, path.find_last_of('/'));
     if (!folder.empty()) mkdir(folder.c_str(), 0700);
+    // Outside the runtime folder the lock's folder lies in /tmp, where anyone
+    // could have made it first: only one of our own, private, will do.
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0) {
+        error = "the lock's folder " + folder + " is not a private folder of this user";
+        return -1;
+    }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);

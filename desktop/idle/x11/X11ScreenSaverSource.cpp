@@ -8,6 +8,7 @@
 // is idle does it look every second for the input that ends the idle stretch.
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <systemd/sd-event.h>
 #include <time.h>
@@ -134,6 +135,8 @@ std::unique_ptr<IdleSource> OpenX11ScreenSaver(const IdleSourceContext& context,
         return nullptr;
     }
     XSetIOErrorHandler(OnIoError);
+    // The saver started later opens its own connection; it must not inherit this one.
+    fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
     auto source = std::make_unique<X11ScreenSaverSource>(display, context);
     if (!source->Attach(whyNot)) return nullptr;
     return source;

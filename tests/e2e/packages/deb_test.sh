@@ -21,11 +21,14 @@ deb="$(realpath -m "$2")"
 expected_files=(
     "-rwxr-xr-x ./usr/bin/glimmora"
     "-rwxr-xr-x ./usr/bin/glimmora-render"
+    "-rwxr-xr-x ./usr/bin/glimmora-idle"
+    "-rw-r--r-- ./usr/lib/systemd/user/glimmora-idle.service"
     "-rwxr-xr-x ./usr/libexec/xscreensaver/glimmora-xscreensaver"
     "-rw-r--r-- ./usr/share/xscreensaver/config/glimmora-xscreensaver.xml"
     "-rw-r--r-- ./usr/share/applications/screensavers/glimmora.desktop"
     "-rw-r--r-- ./usr/share/man/man1/glimmora.1.gz"
     "-rw-r--r-- ./usr/share/man/man1/glimmora-render.1.gz"
+    "-rw-r--r-- ./usr/share/man/man1/glimmora-idle.1.gz"
     "-rw-r--r-- ./usr/share/man/man6/glimmora-xscreensaver.6.gz"
     "-rw-r--r-- ./usr/share/doc/glimmora/copyright"
     "-rw-r--r-- ./usr/share/doc/glimmora/changelog.gz"
@@ -55,7 +58,8 @@ case_contents() {
     local depends want
     depends="$(field Depends)"
     for want in "fonts-liberation" "libc6 (>=" "libx11-6" "libfontconfig1" "libfreetype6" \
-        "libpng16-16" "libgif7" "libstdc++6" "libwayland-client0" "libxkbcommon0"; do
+        "libpng16-16" "libgif7" "libstdc++6" "libwayland-client0" "libxkbcommon0" "libsystemd0" \
+        "libxss1"; do
         [[ ", $depends" == *", $want"* ]] || fail "Depends lacks $want: $depends"
     done
     [[ "$depends" != *xscreensaver* ]] || fail "Depends requires XScreenSaver: $depends"
@@ -90,6 +94,12 @@ case_contents() {
     local theme="$unpacked/usr/share/applications/screensavers/glimmora.desktop"
     grep -qxF "Exec=/usr/libexec/xscreensaver/glimmora-xscreensaver --root" "$theme" ||
         fail "the MATE theme does not name the installed hack: $(cat "$theme")"
+    # The user unit starts the installed daemon, is part of the graphical
+    # session, and is left for the user to enable.
+    local unit="$unpacked/usr/lib/systemd/user/glimmora-idle.service"
+    grep -qxF "ExecStart=/usr/bin/glimmora-idle" "$unit" || fail "the unit does not start /usr/bin/glimmora-idle: $(cat "$unit")"
+    grep -qxF "PartOf=graphical-session.target" "$unit" || fail "the unit is not part of the graphical session"
+    grep -qxF "WantedBy=graphical-session.target" "$unit" || fail "the unit cannot be enabled for the graphical session"
     local top
     top="$(zcat "$unpacked/usr/share/doc/glimmora/changelog.gz" | sed -n 1p)"
     [[ "$top" == "glimmora ($(field Version)) "* ]] ||
@@ -101,7 +111,7 @@ case_contents() {
             fail "$page carries a time stamp"
     done
     local program
-    for program in usr/bin/glimmora usr/bin/glimmora-render \
+    for program in usr/bin/glimmora usr/bin/glimmora-render usr/bin/glimmora-idle \
         usr/libexec/xscreensaver/glimmora-xscreensaver; do
         [[ "$(file -b "$unpacked/$program")" == "ELF 64-bit"*", stripped" ]] ||
             fail "$program is not a stripped 64-bit program: $(file -b "$unpacked/$program")"
@@ -194,6 +204,26 @@ inside_namespace() {
     wait_plasma deb_installed_hack 10 || fail "the installed hack shows $colours colours ($shot)"
     echo "ok: the installed hack became /usr/bin/glimmora: $colours colours ($shot)"
     end_process "$saver_pid"
+
+    # The daemon's unit is shipped, not enabled; the installed daemon starts
+    # the installed saver once the screen has been idle.
+    local enabled
+    enabled="$(find /etc/systemd/user -name glimmora-idle.service 2>/dev/null || true)"
+    [[ -z "$enabled" ]] || fail "the package enabled the user unit: $enabled"
+    [[ -f /usr/lib/systemd/user/glimmora-idle.service ]] || fail "no user unit installed"
+    start idle env XDG_RUNTIME_DIR="$session_dir" /usr/bin/glimmora-idle --after 2
+    local idle_pid=$last_pid child=""
+    for _ in $(seq 100); do
+        child="$(pgrep -P "$idle_pid" | head -n 1 || true)"
+        [[ -n "$child" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$child" ]] || fail "the installed glimmora-idle started no saver: $(cat "$session_dir/idle.err")"
+    exe="$(readlink "/proc/$child/exe" || true)"
+    [[ "$exe" == /usr/bin/glimmora ]] || fail "the installed glimmora-idle started '$exe'"
+    end_process "$idle_pid"
+    wait_end "$child" 5 || fail "the saver outlived glimmora-idle"
+    echo "ok: the user unit is not enabled; /usr/bin/glimmora-idle started /usr/bin/glimmora"
 
     dpkg --purge glimmora >"$session_dir/dpkg-purge.log" 2>&1 ||
         fail "dpkg --purge failed: $(cat "$session_dir/dpkg-purge.log")"
