@@ -34,7 +34,7 @@ class MutterIdleMonitor final : public IdleSource {
         }
         sd_bus_unref(bus_);
     }
-    const char* Name() const override { return "org.gnome.Mutter.IdleMonitor"; }
+    const char* Name() const override { return "mutter-idle-monitor"; }
 
     bool Start(unsigned idleMs, std::string& whyNot) {
         int result = sd_bus_match_signal(bus_, &fired_, owner_.c_str(), objectPath, interfaceName,

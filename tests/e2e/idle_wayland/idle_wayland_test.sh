@@ -218,7 +218,7 @@ mutter)
     # What goes over the bus between the daemon and the idle monitor.
     start_as_user monitor dbus-monitor dbus-monitor "interface='org.gnome.Mutter.IdleMonitor'"
     start_idle WAYLAND_DEBUG=1
-    expect_source org.gnome.Mutter.IdleMonitor
+    expect_source mutter-idle-monitor
     saver="$(wait_saver "$start_seconds")"
     expect_logged "xdg_toplevel@[0-9]+\.set_fullscreen\(" "full-screen toplevel"
     expect_logged "xdg_toplevel@[0-9]+\.configure\(1280, 720," "toplevel configured at 1280x720"

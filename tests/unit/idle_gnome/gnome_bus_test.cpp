@@ -97,7 +97,7 @@ TEST_F(GnomeBus, IdleMonitorWatchesForIdleThenForInputAndStartsOver) {
     std::string whyNot;
     auto source = OpenMutterIdleMonitor(context, whyNot);
     ASSERT_NE(source, nullptr) << whyNot;
-    EXPECT_STREQ(source->Name(), "org.gnome.Mutter.IdleMonitor");
+    EXPECT_STREQ(source->Name(), "mutter-idle-monitor");
     ASSERT_EQ(fake->Calls(), std::vector<std::string>{"AddIdleWatch(90000)"});  // watch 1
 
     Fire(*fake, 7);  // another client's watch
