@@ -19,7 +19,8 @@ std::unique_ptr<IdleSource> ChooseIdleSource(const IdleSourceContext& context,
         std::string whyNot;
         std::unique_ptr<IdleSource> source = opener.open(context, whyNot);
         if (source) return source;
-        refusals.push_back(std::string(opener.name) + ": " + (whyNot.empty() ? "not available" : whyNot));
+        refusals.push_back(std::string(opener.name) + ": " +
+                           (whyNot.empty() ? "not available" : whyNot));
     }
     return nullptr;
 }

@@ -17,7 +17,8 @@ const char kIdleUsage[] =
     "  --help        this text\n"
     "  --version     the version\n";
 
-bool ParseIdleCommandLine(int argc, const char* const* argv, IdleOptions& options, std::string& error) {
+bool ParseIdleCommandLine(int argc, const char* const* argv, IdleOptions& options,
+                          std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {

@@ -14,7 +14,8 @@ struct IdleOptions {
 
 // False with one line in error for anything it does not know; the caller
 // prints it and ends with status 2.
-bool ParseIdleCommandLine(int argc, const char* const* argv, IdleOptions& options, std::string& error);
+bool ParseIdleCommandLine(int argc, const char* const* argv, IdleOptions& options,
+                          std::string& error);
 
 extern const char kIdleUsage[];
 

@@ -27,8 +27,9 @@ namespace {
 
 bool Fail(const char* text, std::string& error) {
     error = "bad time " + QuoteOnOneLine(text);
-    error += ": a whole number of seconds, optionally followed by s, m or h (300, 90s, 5m, 1h), "
-             "from 1s to 24h";
+    error +=
+        ": a whole number of seconds, optionally followed by s, m or h (300, 90s, 5m, 1h), "
+        "from 1s to 24h";
     return false;
 }
 

@@ -25,7 +25,8 @@ std::uint32_t InhibitorTable::Add(const std::string& client, const std::string& 
     return cookie;
 }
 
-InhibitorTable::RemoveResult InhibitorTable::Remove(std::uint32_t cookie, const std::string& client) {
+InhibitorTable::RemoveResult InhibitorTable::Remove(std::uint32_t cookie,
+                                                    const std::string& client) {
     auto it = byCookie_.find(cookie);
     if (it == byCookie_.end()) return RemoveResult::Unknown;
     if (it->second.client != client) return RemoveResult::NotOwner;

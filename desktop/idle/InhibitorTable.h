@@ -31,7 +31,8 @@ class InhibitorTable {
 
     // The new cookie (never 0, never one still held), or 0 where the client
     // already holds kMostPerClient.
-    std::uint32_t Add(const std::string& client, const std::string& application, const std::string& reason);
+    std::uint32_t Add(const std::string& client, const std::string& application,
+                      const std::string& reason);
 
     enum class RemoveResult { Removed, Unknown, NotOwner };
     // Only the client that took a cookie may give it back.

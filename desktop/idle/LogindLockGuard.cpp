@@ -23,8 +23,9 @@ class LogindLockGuard final : public StartGuard {
     bool HoldsBack(std::string& why) override {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         int locked = 0;
-        const int r = sd_bus_get_property_trivial(bus_, kLogind, session_.c_str(), "org.freedesktop.login1.Session",
-                                                  "LockedHint", &error, 'b', &locked);
+        const int r = sd_bus_get_property_trivial(bus_, kLogind, session_.c_str(),
+                                                  "org.freedesktop.login1.Session", "LockedHint",
+                                                  &error, 'b', &locked);
         sd_bus_error_free(&error);
         // Where logind cannot answer now, it cannot say the session is locked.
         if (r < 0 || !locked) return false;
@@ -50,8 +51,9 @@ std::unique_ptr<StartGuard> OpenLogindLockGuard(std::string& whyNot) {
     // session, the user's display session.
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    r = sd_bus_call_method(bus, kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "GetSession",
-                           &error, &reply, "s", "auto");
+    r = sd_bus_call_method(bus, kLogind, "/org/freedesktop/login1",
+                           "org.freedesktop.login1.Manager", "GetSession", &error, &reply, "s",
+                           "auto");
     const char* path = nullptr;
     if (r >= 0) r = sd_bus_message_read(reply, "o", &path);
     if (r < 0 || path == nullptr) {

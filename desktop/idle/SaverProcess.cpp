@@ -32,9 +32,12 @@ bool FindSaverBesideUs(std::string& path, std::string& error) {
     return true;
 }
 
-SaverProcess::~SaverProcess() { Stop(); }
+SaverProcess::~SaverProcess() {
+    Stop();
+}
 
-bool SaverProcess::Start(const std::string& path, std::function<void(int)> onEnded, std::string& error) {
+bool SaverProcess::Start(const std::string& path, std::function<void(int)> onEnded,
+                         std::string& error) {
     if (Running()) {
         error = "the saver is already running";
         return false;
@@ -62,7 +65,8 @@ bool SaverProcess::Start(const std::string& path, std::function<void(int)> onEnd
         return false;
     }
 
-    const int added = sd_event_add_child(loop_, &child_, pid, WEXITED, &SaverProcess::OnChild, this);
+    const int added =
+        sd_event_add_child(loop_, &child_, pid, WEXITED, &SaverProcess::OnChild, this);
     if (added < 0) {
         // Without a watch it could not be reaped on the loop: end it now.
         pid_ = pid;

@@ -25,7 +25,8 @@ class SaverProcess {
     SaverProcess& operator=(const SaverProcess&) = delete;
 
     // Starts PATH /s; onEnded gets its wait status once it has been reaped.
-    bool Start(const std::string& path, std::function<void(int status)> onEnded, std::string& error);
+    bool Start(const std::string& path, std::function<void(int status)> onEnded,
+               std::string& error);
     bool Running() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
     // Ends a running saver: SIGTERM, and SIGKILL if it has not gone within a

@@ -32,7 +32,8 @@ constexpr uint64_t kDesktopAnswerUsec = 2 * 1000 * 1000;
 
 class ScreenSaverGuard final : public StartGuard {
   public:
-    ScreenSaverGuard(sd_bus* bus, std::function<bool()> saverActive, std::function<void(const std::string&)> note)
+    ScreenSaverGuard(sd_bus* bus, std::function<bool()> saverActive,
+                     std::function<void(const std::string&)> note)
         : bus_(sd_bus_ref(bus)), saverActive_(std::move(saverActive)), note_(std::move(note)) {}
 
     ~ScreenSaverGuard() override {
@@ -43,13 +44,15 @@ class ScreenSaverGuard final : public StartGuard {
     }
 
     const char* Name() const override {
-        return owner_ ? "org.freedesktop.ScreenSaver (ours)" : "org.freedesktop.ScreenSaver (the desktop's)";
+        return owner_ ? "org.freedesktop.ScreenSaver (ours)"
+                      : "org.freedesktop.ScreenSaver (the desktop's)";
     }
 
     // Exports the interface and asks for the name: true where it is ours.
     bool Serve(std::string& whyNot) {
         for (int i = 0; i < 2; ++i) {
-            const int r = sd_bus_add_object_vtable(bus_, &objects_[i], kPaths[i], kInterface, kVtable, this);
+            const int r =
+                sd_bus_add_object_vtable(bus_, &objects_[i], kPaths[i], kInterface, kVtable, this);
             if (r < 0) {
                 whyNot = std::string("cannot export ") + kPaths[i] + ": " + std::strerror(-r);
                 StopServing();
@@ -63,7 +66,8 @@ class ScreenSaverGuard final : public StartGuard {
         }
         owner_ = true;
         sd_bus_match_signal(bus_, &nameLost_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                            "org.freedesktop.DBus", "NameLost", &ScreenSaverGuard::OnNameLost, this);
+                            "org.freedesktop.DBus", "NameLost", &ScreenSaverGuard::OnNameLost,
+                            this);
         return true;
     }
 
@@ -98,17 +102,20 @@ class ScreenSaverGuard final : public StartGuard {
         const int r = sd_bus_message_read(message, "ss", &application, &reason);
         if (r < 0) return r;
         const char* sender = sd_bus_message_get_sender(message);
-        if (sender == nullptr) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the caller has no name");
+        if (sender == nullptr)
+            return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the caller has no name");
         if (!self->WatchClient(sender)) {
-            return sd_bus_error_set(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER, "the caller left the bus");
+            return sd_bus_error_set(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER,
+                                    "the caller left the bus");
         }
         const uint32_t cookie = self->table_.Add(sender, application, reason);
         if (cookie == 0) {
-            return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "at most %zu inhibitors per client",
+            return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED,
+                                     "at most %zu inhibitors per client",
                                      InhibitorTable::kMostPerClient);
         }
-        self->Note("inhibited by " + std::string(sender) + " (" + application + ": " + reason + "), cookie " +
-                   std::to_string(cookie));
+        self->Note("inhibited by " + std::string(sender) + " (" + application + ": " + reason +
+                   "), cookie " + std::to_string(cookie));
         return sd_bus_reply_method_return(message, "u", cookie);
     }
 
@@ -121,7 +128,8 @@ class ScreenSaverGuard final : public StartGuard {
         const std::string client = sender ? sender : "";
         switch (self->table_.Remove(cookie, client)) {
             case InhibitorTable::RemoveResult::Unknown:
-                return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "no inhibitor with cookie %u", cookie);
+                return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS,
+                                         "no inhibitor with cookie %u", cookie);
             case InhibitorTable::RemoveResult::NotOwner:
                 return sd_bus_error_setf(error, SD_BUS_ERROR_ACCESS_DENIED,
                                          "cookie %u belongs to another client", cookie);
@@ -149,15 +157,17 @@ class ScreenSaverGuard final : public StartGuard {
             "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
             client + "'";
         sd_bus_slot* slot = nullptr;
-        if (sd_bus_add_match(bus_, &slot, rule.c_str(), &ScreenSaverGuard::OnNameOwnerChanged, this) < 0) {
+        if (sd_bus_add_match(bus_, &slot, rule.c_str(), &ScreenSaverGuard::OnNameOwnerChanged,
+                             this) < 0) {
             return false;
         }
         // It may have gone before the match was in place: then no signal
         // would ever come for it.
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        const int r = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                         "GetNameOwner", &error, &reply, "s", client.c_str());
+        const int r = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "GetNameOwner", &error, &reply,
+                                         "s", client.c_str());
         sd_bus_error_free(&error);
         sd_bus_message_unref(reply);
         if (r < 0) {
@@ -187,7 +197,8 @@ class ScreenSaverGuard final : public StartGuard {
         // The slot that called us goes last, after its last use.
         self->UnwatchClient(client);
         if (dropped > 0) {
-            self->Note(client + " left the bus; dropped its " + std::to_string(dropped) + " inhibitor(s)");
+            self->Note(client + " left the bus; dropped its " + std::to_string(dropped) +
+                       " inhibitor(s)");
             if (self->table_.Empty()) self->Changed();
         }
         return 0;
@@ -210,11 +221,13 @@ class ScreenSaverGuard final : public StartGuard {
 
     // --- the desktop's ----------------------------------------------------------
 
-    bool AskBool(const char* destination, const char* path, const char* interface, const char* method) {
+    bool AskBool(const char* destination, const char* path, const char* interface,
+                 const char* method) {
         sd_bus_message* call = nullptr;
         sd_bus_message* reply = nullptr;
         int answer = 0;
-        if (sd_bus_message_new_method_call(bus_, &call, destination, path, interface, method) >= 0 &&
+        if (sd_bus_message_new_method_call(bus_, &call, destination, path, interface, method) >=
+                0 &&
             sd_bus_call(bus_, call, kDesktopAnswerUsec, nullptr, &reply) >= 0) {
             if (sd_bus_message_read(reply, "b", &answer) < 0) answer = 0;
         }
@@ -255,14 +268,16 @@ const sd_bus_vtable ScreenSaverGuard::kVtable[] = {
 
 }  // namespace
 
-std::unique_ptr<StartGuard> OpenScreenSaverGuard(sd_bus* sessionBus, std::function<bool()> saverActive,
+std::unique_ptr<StartGuard> OpenScreenSaverGuard(sd_bus* sessionBus,
+                                                 std::function<bool()> saverActive,
                                                  std::function<void(const std::string&)> note,
                                                  std::string& whyNot) {
     if (sessionBus == nullptr) {
         whyNot = "no session bus";
         return nullptr;
     }
-    auto guard = std::make_unique<ScreenSaverGuard>(sessionBus, std::move(saverActive), std::move(note));
+    auto guard =
+        std::make_unique<ScreenSaverGuard>(sessionBus, std::move(saverActive), std::move(note));
     if (!guard->Serve(whyNot) && !whyNot.empty()) return nullptr;
     // Not served because the desktop owns the name: the guard asks the desktop.
     return guard;

@@ -18,8 +18,8 @@ std::string SessionLockPath() {
     // Display names may hold ':' or a whole path; the file name keeps to a
     // small safe set of characters.
     for (char& c : display) {
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '.' || c == '-';
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '-';
         if (!safe) c = '_';
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -15,7 +15,8 @@ namespace glimmora::idle {
 // owns it, asks the desktop. saverActive answers the service's GetActive.
 // Null, with one line in whyNot, where there is no session bus.
 // note gets one line for --verbose about each inhibitor taken or released.
-std::unique_ptr<StartGuard> OpenScreenSaverGuard(sd_bus* sessionBus, std::function<bool()> saverActive,
+std::unique_ptr<StartGuard> OpenScreenSaverGuard(sd_bus* sessionBus,
+                                                 std::function<bool()> saverActive,
                                                  std::function<void(const std::string&)> note,
                                                  std::string& whyNot);
 

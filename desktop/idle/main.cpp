@@ -35,7 +35,9 @@ constexpr int kExitCannotRun = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLost = 3;
 
-void Say(const std::string& line) { std::fprintf(stderr, "glimmora-idle: %s\n", line.c_str()); }
+void Say(const std::string& line) {
+    std::fprintf(stderr, "glimmora-idle: %s\n", line.c_str());
+}
 
 class Daemon final : public IdleListener {
   public:
@@ -84,7 +86,8 @@ class Daemon final : public IdleListener {
 
     bool StartSaver() {
         std::string error;
-        if (!saver_.Start(saverPath_, [this](int status) { OnSaverEnded(status); }, error)) {
+        if (!saver_.Start(
+                saverPath_, [this](int status) { OnSaverEnded(status); }, error)) {
             Say(error);
             return false;
         }
@@ -156,14 +159,16 @@ int Run(const IdleOptions& options) {
     } else {
         sessionBus = nullptr;
     }
-    std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> busOwner(sessionBus, sd_bus_flush_close_unref);
+    std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> busOwner(sessionBus,
+                                                                          sd_bus_flush_close_unref);
 
     Daemon daemon(loop, options.verbose, saverPath);
     if (!sessionBus) daemon.Note("no session bus");
 
     IdleSourceContext context{loop, sessionBus, options.idleMs, &daemon};
     std::vector<std::string> refusals;
-    std::unique_ptr<IdleSource> source = ChooseIdleSource(context, DefaultIdleSourceOrder(), refusals);
+    std::unique_ptr<IdleSource> source =
+        ChooseIdleSource(context, DefaultIdleSourceOrder(), refusals);
     if (!source) {
         Say(NoIdleSourceLine(refusals));
         return kExitCannotRun;

@@ -50,8 +50,10 @@ class X11ScreenSaverSource final : public IdleSource {
             whyNot = "out of memory";
             return false;
         }
-        if (sd_event_add_io(context_.loop, &io_, ConnectionNumber(display_), EPOLLIN, &OnReadable, this) < 0 ||
-            sd_event_add_time_relative(context_.loop, &timer_, CLOCK_MONOTONIC, 0, 0, &OnTimer, this) < 0) {
+        if (sd_event_add_io(context_.loop, &io_, ConnectionNumber(display_), EPOLLIN, &OnReadable,
+                            this) < 0 ||
+            sd_event_add_time_relative(context_.loop, &timer_, CLOCK_MONOTONIC, 0, 0, &OnTimer,
+                                       this) < 0) {
             whyNot = "cannot attach to the event loop";
             return false;
         }
@@ -116,7 +118,8 @@ class X11ScreenSaverSource final : public IdleSource {
 
 }  // namespace
 
-std::unique_ptr<IdleSource> OpenX11ScreenSaver(const IdleSourceContext& context, std::string& whyNot) {
+std::unique_ptr<IdleSource> OpenX11ScreenSaver(const IdleSourceContext& context,
+                                               std::string& whyNot) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
         whyNot = "no X display (DISPLAY is not set)";

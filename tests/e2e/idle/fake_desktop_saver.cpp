@@ -21,8 +21,7 @@ int GetActive(sd_bus_message* message, void*, sd_bus_error*) {
 
 const sd_bus_vtable kVtable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("GetActive", "", "b", GetActive, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_VTABLE_END};
+    SD_BUS_METHOD("GetActive", "", "b", GetActive, SD_BUS_VTABLE_UNPRIVILEGED), SD_BUS_VTABLE_END};
 
 int OnInput(sd_event_source* source, int fd, uint32_t, void*) {
     char buffer[256];
@@ -48,8 +47,8 @@ int main() {
         std::fputs("fake_desktop_saver: no session bus\n", stderr);
         return 1;
     }
-    if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", kVtable,
-                                 nullptr) < 0 ||
+    if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/ScreenSaver",
+                                 "org.freedesktop.ScreenSaver", kVtable, nullptr) < 0 ||
         sd_bus_request_name(bus, "org.freedesktop.ScreenSaver", 0) < 0) {
         std::fputs("fake_desktop_saver: cannot own org.freedesktop.ScreenSaver\n", stderr);
         return 1;

@@ -11,7 +11,9 @@
 #   idle_x11_test.sh desktop IDLE CLIENT DESKTOP
 #                                         where the desktop owns that name, it is asked:
 #                                         no start while its GetActive says its saver shows
-# CLIENT is inhibit_client, DESKTOP fake_desktop_saver. The daemon runs as the unprivileged test user with
+#   idle_x11_test.sh locked  IDLE CLIENT DESKTOP LOGIND
+#                                         never while logind says the session is locked
+# CLIENT is inhibit_client, DESKTOP fake_desktop_saver, LOGIND fake_logind. The daemon runs as the unprivileged test user with
 # a session bus of the test's own, as it would under systemd --user.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,6 +26,7 @@ case_name="$1"
 idle="$2"
 client="$3"
 desktop="${4:-}"
+logind="${5:-}"
 # The saver's grace: input within it does not end the saver (about 6 s).
 grace_seconds=8
 
@@ -45,17 +48,25 @@ start_user_session() {
     runtime="$session_dir/runtime"
     mkdir -m 700 "$runtime"
     give_to_daemon_user "$runtime"
+    # The system bus is one of the test's own too (unused unless a case puts
+    # a logind there), so the machine's logind never answers for the test.
     user_env=(env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime"
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
+        DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system-bus")
     setsid "${run_as[@]}" "${user_env[@]}" dbus-daemon --session --nofork \
         --address="unix:path=$runtime/bus" >"$session_dir/bus.out" 2>"$session_dir/bus.err" </dev/null &
     local bus_sid=$!
     on_exit "ps -o pid= -s $bus_sid | xargs -r kill"
+    setsid "${run_as[@]}" "${user_env[@]}" dbus-daemon --session --nofork \
+        --address="unix:path=$runtime/system-bus" >"$session_dir/system-bus.out" \
+        2>"$session_dir/system-bus.err" </dev/null &
+    local system_bus_sid=$!
+    on_exit "ps -o pid= -s $system_bus_sid | xargs -r kill"
     for _ in $(seq 50); do
-        [[ -S "$runtime/bus" ]] && return 0
+        [[ -S "$runtime/bus" && -S "$runtime/system-bus" ]] && return 0
         sleep 0.1
     done
-    fail "the session bus did not start"
+    fail "the buses did not start"
 }
 
 # start_idle ARGS...: glimmora-idle --verbose ARGS as the user, in a session
@@ -185,6 +196,8 @@ case_inhibit() {
 
     # One that is killed while it holds its cookie: a new idle stretch first.
     xdotool mousemove 50 50
+    # Its input stays open, so only the kill ends it.
+    # shellcheck disable=SC2016  # $0 is for the inner shell
     setsid "${run_as[@]}" "${user_env[@]}" sh -c 'sleep 600 | "$0"' "$client" \
         >"$session_dir/client2.out" 2>"$session_dir/client2.err" </dev/null &
     local client2_sid=$!
@@ -227,6 +240,35 @@ case_desktop() {
     expect_no_saver 2
     wait_saver 8 || fail "no saver once the desktop's was no longer active: $(cat "$session_dir/idle.err")"
     echo "ok: where the desktop owns org.freedesktop.ScreenSaver, its GetActive holds the saver back"
+}
+
+case_locked() {
+    start_user_session
+    mkfifo "$session_dir/logind.in"
+    setsid "${run_as[@]}" "${user_env[@]}" "$logind" <"$session_dir/logind.in" \
+        >"$session_dir/logind.out" 2>"$session_dir/logind.err" &
+    local logind_pid=$!
+    on_exit "kill $logind_pid"
+    exec 7>"$session_dir/logind.in"
+    on_exit "exec 7>&-"
+    for _ in $(seq 50); do grep -qs owner "$session_dir/logind.out" && break; sleep 0.1; done
+    grep -q owner "$session_dir/logind.out" || fail "the stand-in logind does not own its name"
+    echo locked >&7
+
+    xdotool mousemove 9 9
+    start_idle --after 3
+    grep -q "guard: logind" "$session_dir/idle.err" || fail "glimmora-idle does not ask logind"
+    xdotool mousemove 5 5
+    expect_no_saver 7
+    grep -q "held back: logind: the session is locked" "$session_dir/idle.err" ||
+        fail "glimmora-idle does not say the lock holds it back"
+
+    # Unlocked (which takes input), the next idle stretch starts the saver.
+    echo unlocked >&7
+    xdotool mousemove 50 50
+    expect_no_saver 2
+    wait_saver 8 || fail "no saver once the session was unlocked: $(cat "$session_dir/idle.err")"
+    echo "ok: never while logind says the session is locked"
 }
 
 "case_$case_name"

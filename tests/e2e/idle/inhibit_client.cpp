@@ -13,18 +13,21 @@
 
 namespace {
 
-int Call(sd_bus* bus, const char* method, sd_bus_message** reply, const char* types, uint32_t cookie,
-         const char* application, const char* reason) {
+int Call(sd_bus* bus, const char* method, sd_bus_message** reply, const char* types,
+         uint32_t cookie, const char* application, const char* reason) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     int r = 0;
     if (std::strcmp(types, "ss") == 0) {
         r = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                               "org.freedesktop.ScreenSaver", method, &error, reply, types, application, reason);
+                               "org.freedesktop.ScreenSaver", method, &error, reply, types,
+                               application, reason);
     } else {
         r = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                                "org.freedesktop.ScreenSaver", method, &error, reply, types, cookie);
     }
-    if (r < 0) std::fprintf(stderr, "inhibit_client: %s: %s\n", method, error.message ? error.message : "failed");
+    if (r < 0)
+        std::fprintf(stderr, "inhibit_client: %s: %s\n", method,
+                     error.message ? error.message : "failed");
     sd_bus_error_free(&error);
     return r;
 }

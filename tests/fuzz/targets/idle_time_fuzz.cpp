@@ -39,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned ms = 12345;
     std::string error;
     const bool ok = glimmora::idle::ParseIdleTime(text.get(), ms, error);
-    if (ok != expectOk) FuzzFailure("ParseIdleTime accepted what it should refuse, or the other way");
+    if (ok != expectOk)
+        FuzzFailure("ParseIdleTime accepted what it should refuse, or the other way");
     if (ok && ms != seconds * 1000) FuzzFailure("ParseIdleTime gave another value");
     if (!ok && ms != 12345) FuzzFailure("a refused value changed the result");
-    if (!ok && (error.empty() || error.find('\n') != std::string::npos)) FuzzFailure("no one-line error");
+    if (!ok && (error.empty() || error.find('\n') != std::string::npos))
+        FuzzFailure("no one-line error");
     return 0;
 }

@@ -38,7 +38,8 @@ const IdleSourceContext kContext{nullptr, nullptr, 3000, nullptr};
 TEST(ChooseIdleSource, TakesTheFirstThatOpensAndTriesNoFurther) {
     opened = 0;
     std::vector<std::string> refusals;
-    auto source = ChooseIdleSource(kContext, {{"w", Refuses}, {"a", OpensA}, {"b", OpensB}}, refusals);
+    auto source =
+        ChooseIdleSource(kContext, {{"w", Refuses}, {"a", OpensA}, {"b", OpensB}}, refusals);
     ASSERT_TRUE(source);
     EXPECT_STREQ(source->Name(), "a");
     EXPECT_EQ(opened, 2);
