@@ -1,6 +1,6 @@
 #include "desktop/idle/wayland/IdleConnection.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <systemd/sd-event.h>
 #include <wayland-client.h>
 
