@@ -16,7 +16,8 @@
 #           starts (its layer surface configured at the output's size), the
 #           daemon's protocol exchange shows the idle notification asked for
 #           3000 ms, idled and resumed; after activity and the saver's end a
-#           second idle stretch starts it again; SIGTERM ends both
+#           second idle stretch starts it again; SIGTERM ends both; the
+#           compositor's end ends the daemon with a line saying so
 #   mutter  Mutter 43 headless, its idle monitor on the session bus: the saver
 #           starts (one full-screen toplevel); input through Mutter's remote
 #           desktop interface after the grace ends it, the bus shows the
@@ -210,6 +211,11 @@ kwin)
     saver="$(wait_saver "$start_seconds")"
     (($(grep -Ec "$notification\.idled\(\)" "$session_dir/idle.err") >= 2)) || fail "no second idled event"
     expect_both_end "$saver"
+    # The compositor going: the daemon ends with one line saying so.
+    start_idle
+    end_process "$compositor_pid"
+    wait_end "$idle_pid" 5 || fail "glimmora-idle still runs 5 s after the compositor ended"
+    expect_logged "^glimmora-idle: the Wayland compositor went away" "line on the compositor's end"
     ;;
 mutter)
     command -v mutter >/dev/null || skip "no mutter (Debian package mutter)"
