@@ -5,7 +5,7 @@
 #
 #   idle_wayland_test.sh CASE TESTS_DIR GLIMMORA GLIMMORA_IDLE SHOTS_DIR
 #     (TESTS_DIR holds the helpers: glimmora_idle_inhibitor,
-#     glimmora_user_activity, glimmora_mutter_input)
+#     glimmora_user_activity, glimmora_mutter_input, glimmora_session_manager)
 #
 #   sway    sway 1.7 headless, KDE's idle protocol: a window holding an idle
 #           inhibitor keeps the saver from starting; once it has gone the saver
@@ -23,6 +23,13 @@
 #           desktop interface after the grace ends it, the bus shows the
 #           watches added and fired, a second idle stretch starts it again;
 #           SIGTERM ends both
+#   mutter_inhibit  Mutter 43 headless with a stand-in GNOME session manager
+#           holding an idle inhibitor for 10 s: the saver is held back while
+#           it lasts (by Mutter's idle monitor, which honours it too, or by
+#           the daemon's guard) and starts once the manager announces it gone
+#   gnome_x11  GNOME on X11 (Xvfb, a session bus, the same stand-in session
+#           manager): the X11 source's idle is held back by the daemon's own
+#           GNOME guard, with a line saying so, until the inhibitor goes
 set -euo pipefail
 case_name="$1"
 tests_dir="$2"
@@ -46,6 +53,7 @@ glimmora="$session_dir/bin/glimmora"
 cp "$tests_dir/glimmora_idle_inhibitor" "$session_dir/bin/idle_inhibitor"
 cp "$tests_dir/glimmora_user_activity" "$session_dir/bin/user_activity"
 cp "$tests_dir/glimmora_mutter_input" "$session_dir/bin/mutter_input"
+cp "$tests_dir/glimmora_session_manager" "$session_dir/bin/session_manager"
 idle_pid=""
 
 # The saver ignores input for its grace of 200 window messages, about 6 s;
@@ -238,6 +246,62 @@ mutter)
     for what in "member=AddIdleWatch" "member=AddUserActiveWatch" "member=WatchFired"; do
         grep -q "$what" "$session_dir/monitor.out" || fail "no $what on the bus"
     done
+    expect_both_end "$saver"
+    ;;
+mutter_inhibit)
+    command -v mutter >/dev/null || skip "no mutter (Debian package mutter)"
+    start_in_bus_session mutter mutter mutter --headless --wayland --no-x11 --virtual-monitor 1280x720 \
+        --wayland-display wl-idle
+    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
+    for _ in $(seq 50); do
+        grep -q inhibiting "$session_dir/manager.out" && break
+        sleep 0.1
+    done
+    grep -q inhibiting "$session_dir/manager.out" || fail "the stand-in session manager did not start"
+    start_idle
+    expect_source mutter-idle-monitor
+    expect_logged "^glimmora-idle: guard: org.gnome.SessionManager" "session inhibit guard"
+    # Idle after 3 s; held back until the inhibitor goes, 10 s after it came.
+    for _ in $(seq 80); do
+        grep -q released "$session_dir/manager.out" && break
+        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
+        sleep 0.1
+    done
+    grep -q released "$session_dir/manager.out" || fail "the stand-in session manager never released"
+    # Mutter's idle monitor honours the inhibitor too (no idle comes while it
+    # lasts); where one does come, the daemon's guard must have held back.
+    if grep -q "^glimmora-idle: idle" "$session_dir/idle.err"; then
+        expect_logged "held back: org.gnome.SessionManager: an application asked GNOME's session to stay awake" \
+            "hold-back line"
+    fi
+    saver="$(wait_saver "$start_seconds")"
+    expect_both_end "$saver"
+    ;;
+gnome_x11)
+    start_screen 640x480
+    start_as_user bus dbus-daemon dbus-daemon --session --nofork --address="unix:path=$runtime_dir/bus"
+    for _ in $(seq 50); do
+        [[ -S "$runtime_dir/bus" ]] && break
+        sleep 0.1
+    done
+    daemon_environment+=(DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime_dir/bus")
+    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
+    for _ in $(seq 50); do
+        grep -q inhibiting "$session_dir/manager.out" && break
+        sleep 0.1
+    done
+    grep -q inhibiting "$session_dir/manager.out" || fail "the stand-in session manager did not start"
+    start_idle
+    expect_source x11-screensaver
+    for _ in $(seq 80); do
+        grep -q released "$session_dir/manager.out" && break
+        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
+        sleep 0.1
+    done
+    grep -q released "$session_dir/manager.out" || fail "the stand-in session manager never released"
+    expect_logged "held back: org.gnome.SessionManager: an application asked GNOME's session to stay awake" \
+        "hold-back line"
+    saver="$(wait_saver 5)"
     expect_both_end "$saver"
     ;;
 *)
