@@ -36,12 +36,13 @@ int TakeSessionLock(const std::string& path, bool& alreadyRunning, std::string& 
     alreadyRunning = false;
     const std::string folder = path.substr(0, path.find_last_of('/'));
     if (!folder.empty()) mkdir(folder.c_str(), 0700);
-    // Outside the runtime folder the lock's folder lies in /tmp, where anyone
-    // could have made it first: only one of our own, private, will do.
+    // Without a runtime folder the lock's folder lies in /tmp, where anyone
+    // could have made it first: only a folder of our own that no one else
+    // may write in will do.
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0) {
-        error = "the lock's folder " + folder + " is not a private folder of this user";
+        (info.st_mode & 022) != 0) {
+        error = "the lock's folder " + folder + " is not this user's own, or others may write in it";
         return -1;
     }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

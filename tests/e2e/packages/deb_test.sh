@@ -211,7 +211,8 @@ inside_namespace() {
     enabled="$(find /etc/systemd/user -name glimmora-idle.service 2>/dev/null || true)"
     [[ -z "$enabled" ]] || fail "the package enabled the user unit: $enabled"
     [[ -f /usr/lib/systemd/user/glimmora-idle.service ]] || fail "no user unit installed"
-    start idle env XDG_RUNTIME_DIR="$session_dir" /usr/bin/glimmora-idle --after 2
+    mkdir -m 700 "$session_dir/runtime"
+    start idle env XDG_RUNTIME_DIR="$session_dir/runtime" /usr/bin/glimmora-idle --after 2
     local idle_pid=$last_pid child=""
     for _ in $(seq 100); do
         child="$(pgrep -P "$idle_pid" | head -n 1 || true)"
