@@ -1,0 +1,311 @@
+#!/usr/bin/env bash
+# End-to-end tests of glimmora-idle on real Wayland compositors, each case in
+# a compositor of its own run by the unprivileged user, with the idle time at
+# 3 s:
+#
+#   idle_wayland_test.sh CASE TESTS_DIR GLIMMORA GLIMMORA_IDLE SHOTS_DIR
+#     (TESTS_DIR holds the helpers: glimmora_idle_inhibitor,
+#     glimmora_user_activity, glimmora_mutter_input, glimmora_session_manager)
+#
+#   sway    sway 1.7 headless, KDE's idle protocol: a window holding an idle
+#           inhibitor keeps the saver from starting; once it has gone the saver
+#           starts and shows the plasma (grim); a key after the grace ends it
+#           and a second idle stretch starts it again; SIGTERM to the daemon
+#           ends both
+#   kwin    KWin 5.27 (virtual), the standard idle notification: the saver
+#           starts (its layer surface configured at the output's size), the
+#           daemon's protocol exchange shows the idle notification asked for
+#           3000 ms, idled and resumed; after activity and the saver's end a
+#           second idle stretch starts it again; SIGTERM ends both; the
+#           compositor's end ends the daemon with a line saying so
+#   mutter  Mutter 43 headless, its idle monitor on the session bus: the saver
+#           starts (one full-screen toplevel); input through Mutter's remote
+#           desktop interface after the grace ends it, the bus shows the
+#           watches added and fired, a second idle stretch starts it again;
+#           SIGTERM ends both
+#   mutter_inhibit  Mutter 43 headless with a stand-in GNOME session manager
+#           holding an idle inhibitor for 10 s: the saver is held back while
+#           it lasts (by Mutter's idle monitor, which honours it too, or by
+#           the daemon's guard) and starts once the manager announces it gone
+#   gnome_x11  GNOME on X11 (Xvfb, a session bus, the same stand-in session
+#           manager): the X11 source's idle is held back by the daemon's own
+#           GNOME guard, with a line saying so, until the inhibitor goes
+set -euo pipefail
+case_name="$1"
+tests_dir="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../lib/session.sh
+source "$here/../lib/session.sh"
+# shellcheck source=../lib/daemon_user.sh
+source "$e2e_lib/daemon_user.sh"
+# shellcheck source=../wayland/sway_session.sh
+source "$here/../wayland/sway_session.sh"
+shots="$5"
+mkdir -p "$shots"
+# Copies of the session's own, side by side as installed (the daemon starts
+# the glimmora beside it), so this session's processes are told apart from
+# those of other tests running at the same time as the same user.
+mkdir "$session_dir/bin"
+cp "$3" "$session_dir/bin/glimmora"
+cp "$4" "$session_dir/bin/glimmora-idle"
+glimmora="$session_dir/bin/glimmora"
+# Names short enough to be a process's whole command name.
+cp "$tests_dir/glimmora_idle_inhibitor" "$session_dir/bin/idle_inhibitor"
+cp "$tests_dir/glimmora_user_activity" "$session_dir/bin/user_activity"
+cp "$tests_dir/glimmora_mutter_input" "$session_dir/bin/mutter_input"
+cp "$tests_dir/glimmora_session_manager" "$session_dir/bin/session_manager"
+idle_pid=""
+
+# The saver ignores input for its grace of 200 window messages, about 6 s;
+# 8 s leaves room on a loaded machine.
+grace_seconds=8
+# Idle time 3 s; a start may take a few seconds more on a loaded machine.
+start_seconds=12
+
+# session_savers: the pids of this session's savers.
+session_savers() { pgrep -f "^$glimmora /s" || true; }
+
+# start_idle [VAR=VALUE...]: glimmora-idle --after 3 --verbose as the user;
+# its pid in idle_pid, its lines in idle.err. Waits for its start line.
+start_idle() {
+    start_as_user idle glimmora-idle env "$@" "$session_dir/bin/glimmora-idle" --after 3 --verbose
+    idle_pid="$last_pid"
+    local _
+    for _ in $(seq 100); do
+        grep -q "^glimmora-idle: watching " "$session_dir/idle.err" && return 0
+        alive "$idle_pid" || fail "glimmora-idle ended at start"
+        sleep 0.1
+    done
+    fail "glimmora-idle said no start line within 10 s"
+}
+
+# expect_source NAME: the start line names that idle source.
+expect_source() {
+    grep -q "^glimmora-idle: watching $1, starting $glimmora /s after 3s idle" "$session_dir/idle.err" ||
+        fail "the start line does not name $1: $(grep '^glimmora-idle: watching' "$session_dir/idle.err")"
+}
+
+# wait_saver SECONDS: the pid of this session's one saver, a child of the
+# daemon, once it runs; fails when none starts within SECONDS.
+wait_saver() {
+    local pids _
+    for _ in $(seq $(($1 * 10))); do
+        pids="$(session_savers)"
+        if [[ -n "$pids" ]]; then
+            (($(wc -w <<<"$pids") == 1)) || fail "more than one saver: $pids"
+            [[ "$(ps -o ppid= -p "$pids" | tr -d ' ')" == "$idle_pid" ]] ||
+                fail "the saver $pids is not glimmora-idle's child"
+            echo "$pids"
+            return 0
+        fi
+        alive "$idle_pid" || fail "glimmora-idle ended"
+        sleep 0.1
+    done
+    fail "no saver within $1 s of idle"
+}
+
+# expect_no_saver SECONDS: no saver starts in that time.
+expect_no_saver() {
+    local _
+    for _ in $(seq $(($1 * 10))); do
+        [[ -z "$(session_savers)" ]] || fail "a saver started: $(cat "$session_dir/idle.err")"
+        sleep 0.1
+    done
+}
+
+# expect_saver_ends PID WHY: the saver ends within 5 s with status 0, as the
+# daemon reports it.
+expect_saver_ends() {
+    wait_end "$1" 5 || fail "the saver $1 still runs after $2"
+    local _
+    for _ in $(seq 50); do
+        grep -q "the saver ended with status 0" "$session_dir/idle.err" && return 0
+        sleep 0.1
+    done
+    fail "the saver did not end with status 0 after $2: $(grep 'saver' "$session_dir/idle.err")"
+}
+
+# expect_both_end SAVER_PID: SIGTERM to glimmora-idle ends it (status 0) and
+# the saver it started.
+expect_both_end() {
+    kill -TERM "$idle_pid"
+    wait_end "$idle_pid" 5 || fail "glimmora-idle still runs 5 s after SIGTERM"
+    wait_end "$1" 5 || fail "the saver $1 still runs 5 s after glimmora-idle ended"
+    [[ -z "$(session_savers)" ]] || fail "savers left: $(session_savers)"
+}
+
+# expect_logged PATTERN WHAT: the daemon's output (with the saver's) holds
+# a line matching the extended regular expression.
+expect_logged() {
+    grep -Eq "$1" "$session_dir/idle.err" || fail "no $2 in the output (no line matches $1)"
+}
+
+# start_in_bus_session NAME PROCESS COMMAND...: the compositor in a
+# dbus-run-session of its own, as the user; the bus's address joins
+# daemon_environment.
+start_in_bus_session() {
+    local name="$1" process="$2" address_file="$user_dir/bus-address" _
+    shift 2
+    # shellcheck disable=SC2016  # expanded by that shell
+    start_as_user "$name" "$process" dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0"; exec "$@"' \
+        "$address_file" "$@"
+    compositor_pid="$last_pid"
+    for _ in $(seq 100); do
+        [[ -s "$address_file" && -S "$runtime_dir/wl-idle" ]] && break
+        alive "$compositor_pid" || fail "$process ended at start"
+        sleep 0.1
+    done
+    [[ -S "$runtime_dir/wl-idle" ]] || fail "$process made no Wayland socket within 10 s"
+    daemon_environment+=(WAYLAND_DISPLAY=wl-idle DBUS_SESSION_BUS_ADDRESS="$(cat "$address_file")")
+}
+
+case "$case_name" in
+sway)
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_as_user inhibitor idle_inhibitor "$session_dir/bin/idle_inhibitor"
+    inhibitor_pid="$last_pid"
+    for _ in $(seq 50); do
+        grep -q inhibiting "$session_dir/inhibitor.out" && break
+        sleep 0.1
+    done
+    grep -q inhibiting "$session_dir/inhibitor.out" || fail "the inhibitor's window was not shown"
+    start_idle
+    expect_source org-kde-kwin-idle
+    # Twice the idle time and more: held back by the window's inhibitor.
+    expect_no_saver 8
+    end_process "$inhibitor_pid"
+    saver="$(wait_saver "$start_seconds")"
+    wait_plasma idle-sway 10 || fail "no plasma on the output ($shot: $colours colours)"
+    sleep "$grace_seconds"
+    # On a loaded machine the grace (counted in window messages) may last
+    # longer: a key again now and then until it ends.
+    for _ in 1 2 3 4; do
+        as_user wtype -s 300 x
+        wait_end "$saver" 3 && break
+    done
+    expect_saver_ends "$saver" "a key after the grace"
+    saver="$(wait_saver "$start_seconds")"
+    expect_both_end "$saver"
+    ;;
+kwin)
+    command -v kwin_wayland >/dev/null || skip "no kwin_wayland (Debian package kwin-wayland)"
+    # The installed binary has file capabilities this machine will not
+    # execute; a copy has none. Its Qt platform plugin loads only in a
+    # program of that name.
+    mkdir "$session_dir/kwin"
+    cp /usr/bin/kwin_wayland "$session_dir/kwin/kwin_wayland"
+    start_in_bus_session kwin kwin_wayland "$session_dir/kwin/kwin_wayland" --virtual --width 1280 --height 720 \
+        --no-lockscreen --no-global-shortcuts --socket wl-idle
+    start_idle WAYLAND_DEBUG=1
+    expect_source ext-idle-notify-v1
+    saver="$(wait_saver "$start_seconds")"
+    notification='ext_idle_notification_v1@[0-9]+'
+    expect_logged "ext_idle_notifier_v1@[0-9]+\.get_idle_notification\(new id $notification, 3000, wl_seat@" \
+        "idle notification asked for 3000 ms"
+    expect_logged "$notification\.idled\(\)" "idled event"
+    # The saver's own exchange: its layer surface at the output's size, and
+    # frames shown.
+    expect_logged "zwlr_layer_surface_v1@[0-9]+\.configure\([0-9]+, 1280, 720\)" "layer surface at 1280x720"
+    expect_logged "wl_callback@[0-9]+\.done\(" "frame shown"
+    as_user "$session_dir/bin/user_activity" || fail "no activity through KDE's idle protocol"
+    for _ in $(seq 50); do
+        grep -Eq "$notification\.resumed\(\)" "$session_dir/idle.err" && break
+        sleep 0.1
+    done
+    expect_logged "$notification\.resumed\(\)" "resumed event after activity"
+    # Activity is no input to the saver's surface: it ends as by a key.
+    kill -TERM "$saver"
+    wait_end "$saver" 5 || fail "the saver $saver still runs after SIGTERM"
+    saver="$(wait_saver "$start_seconds")"
+    (($(grep -Ec "$notification\.idled\(\)" "$session_dir/idle.err") >= 2)) || fail "no second idled event"
+    expect_both_end "$saver"
+    # The compositor going: the daemon ends with one line saying so.
+    start_idle
+    end_process "$compositor_pid"
+    wait_end "$idle_pid" 5 || fail "glimmora-idle still runs 5 s after the compositor ended"
+    expect_logged "^glimmora-idle: the Wayland compositor went away" "line on the compositor's end"
+    ;;
+mutter)
+    command -v mutter >/dev/null || skip "no mutter (Debian package mutter)"
+    start_in_bus_session mutter mutter mutter --headless --wayland --no-x11 --virtual-monitor 1280x720 \
+        --wayland-display wl-idle
+    # What goes over the bus between the daemon and the idle monitor.
+    start_as_user monitor dbus-monitor dbus-monitor "interface='org.gnome.Mutter.IdleMonitor'"
+    start_idle WAYLAND_DEBUG=1
+    expect_source mutter-idle-monitor
+    saver="$(wait_saver "$start_seconds")"
+    expect_logged "xdg_toplevel@[0-9]+\.set_fullscreen\(" "full-screen toplevel"
+    expect_logged "xdg_toplevel@[0-9]+\.configure\(1280, 720," "toplevel configured at 1280x720"
+    sleep "$grace_seconds"
+    for _ in 1 2 3; do
+        as_user "$session_dir/bin/mutter_input" || fail "no input through Mutter's remote desktop interface"
+        wait_end "$saver" 3 && break
+    done
+    expect_saver_ends "$saver" "input after the grace"
+    saver="$(wait_saver "$start_seconds")"
+    for what in "member=AddIdleWatch" "member=AddUserActiveWatch" "member=WatchFired"; do
+        grep -q "$what" "$session_dir/monitor.out" || fail "no $what on the bus"
+    done
+    expect_both_end "$saver"
+    ;;
+mutter_inhibit)
+    command -v mutter >/dev/null || skip "no mutter (Debian package mutter)"
+    start_in_bus_session mutter mutter mutter --headless --wayland --no-x11 --virtual-monitor 1280x720 \
+        --wayland-display wl-idle
+    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
+    for _ in $(seq 50); do
+        grep -q inhibiting "$session_dir/manager.out" && break
+        sleep 0.1
+    done
+    grep -q inhibiting "$session_dir/manager.out" || fail "the stand-in session manager did not start"
+    start_idle
+    expect_source mutter-idle-monitor
+    expect_logged "^glimmora-idle: guard: org.gnome.SessionManager" "session inhibit guard"
+    # Idle after 3 s; held back until the inhibitor goes, 10 s after it came.
+    for _ in $(seq 80); do
+        grep -q released "$session_dir/manager.out" && break
+        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
+        sleep 0.1
+    done
+    grep -q released "$session_dir/manager.out" || fail "the stand-in session manager never released"
+    # Mutter's idle monitor honours the inhibitor too (no idle comes while it
+    # lasts); where one does come, the daemon's guard must have held back.
+    if grep -q "^glimmora-idle: idle" "$session_dir/idle.err"; then
+        expect_logged "held back: org.gnome.SessionManager: an application asked GNOME's session to stay awake" \
+            "hold-back line"
+    fi
+    saver="$(wait_saver "$start_seconds")"
+    expect_both_end "$saver"
+    ;;
+gnome_x11)
+    start_screen 640x480
+    start_as_user bus dbus-daemon dbus-daemon --session --nofork --address="unix:path=$runtime_dir/bus"
+    for _ in $(seq 50); do
+        [[ -S "$runtime_dir/bus" ]] && break
+        sleep 0.1
+    done
+    daemon_environment+=(DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime_dir/bus")
+    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
+    for _ in $(seq 50); do
+        grep -q inhibiting "$session_dir/manager.out" && break
+        sleep 0.1
+    done
+    grep -q inhibiting "$session_dir/manager.out" || fail "the stand-in session manager did not start"
+    start_idle
+    expect_source x11-screensaver
+    for _ in $(seq 80); do
+        grep -q released "$session_dir/manager.out" && break
+        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
+        sleep 0.1
+    done
+    grep -q released "$session_dir/manager.out" || fail "the stand-in session manager never released"
+    expect_logged "held back: org.gnome.SessionManager: an application asked GNOME's session to stay awake" \
+        "hold-back line"
+    saver="$(wait_saver 5)"
+    expect_both_end "$saver"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS ($case_name)"

@@ -1,0 +1,189 @@
+// GNOME's idle monitor and session inhibit guard against stand-ins on a
+// private session bus: what they ask, what each signal makes them report,
+// and their one-line refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "desktop/idle/IdleSource.h"
+#include "private_bus.h"
+
+namespace glimmora::idle {
+namespace {
+
+using testing::FakeGnome;
+using testing::PrivateBus;
+
+class RecordingListener final : public IdleListener {
+  public:
+    void OnIdle() override { events.push_back("idle"); }
+    void OnActive() override { events.push_back("active"); }
+    void OnLost(const std::string& why) override { events.push_back("lost: " + why); }
+    std::vector<std::string> events;
+};
+
+class GnomeBus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!bus_.Problem().empty()) GTEST_SKIP() << bus_.Problem();
+        ASSERT_GE(sd_event_new(&loop_), 0);
+        client_ = bus_.Connect(loop_);
+        ASSERT_NE(client_, nullptr);
+    }
+    void TearDown() override {
+        sd_bus_flush_close_unref(client_);
+        sd_event_unref(loop_);
+    }
+
+    std::unique_ptr<FakeGnome> StartFake(bool idleMonitor, bool sessionManager) {
+        auto fake = std::make_unique<FakeGnome>(bus_.Address(), idleMonitor, sessionManager);
+        EXPECT_TRUE(fake->Ready());
+        return fake;
+    }
+
+    // Runs the client's loop until done() or 5 s have passed.
+    template <typename Done>
+    bool RunUntil(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            sd_event_run(loop_, 10000);
+        }
+        return true;
+    }
+    // Runs the client's loop for a while, for what must not happen.
+    void RunFor(int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) sd_event_run(loop_, 10000);
+    }
+
+    static void Fire(FakeGnome& fake, uint32_t id) {
+        fake.Do([id](sd_bus* bus) {
+            sd_bus_emit_signal(bus, "/org/gnome/Mutter/IdleMonitor/Core",
+                               "org.gnome.Mutter.IdleMonitor", "WatchFired", "u", id);
+        });
+    }
+
+    static bool Has(const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    PrivateBus bus_;
+    sd_event* loop_ = nullptr;
+    sd_bus* client_ = nullptr;
+    RecordingListener listener_;
+};
+
+TEST_F(GnomeBus, WithoutTheirServicesNeitherOpensAndEachSaysWhy) {
+    IdleSourceContext context{loop_, client_, 3000, &listener_};
+    std::string whyNot;
+    EXPECT_EQ(OpenMutterIdleMonitor(context, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "org.gnome.Mutter.IdleMonitor is not on the session bus");
+    EXPECT_EQ(OpenGnomeSessionInhibit(client_, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "org.gnome.SessionManager is not on the session bus");
+
+    IdleSourceContext noBus{loop_, nullptr, 3000, &listener_};
+    EXPECT_EQ(OpenMutterIdleMonitor(noBus, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "no session bus for GNOME's idle monitor");
+    EXPECT_EQ(OpenGnomeSessionInhibit(nullptr, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "no session bus for GNOME's session manager");
+}
+
+TEST_F(GnomeBus, IdleMonitorWatchesForIdleThenForInputAndStartsOver) {
+    auto fake = StartFake(true, false);
+    IdleSourceContext context{loop_, client_, 90000, &listener_};
+    std::string whyNot;
+    auto source = OpenMutterIdleMonitor(context, whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    EXPECT_STREQ(source->Name(), "mutter-idle-monitor");
+    ASSERT_EQ(fake->Calls(), std::vector<std::string>{"AddIdleWatch(90000)"});  // watch 1
+
+    Fire(*fake, 7);  // another client's watch
+    RunFor(200);
+    EXPECT_TRUE(listener_.events.empty());
+
+    Fire(*fake, 1);
+    ASSERT_TRUE(RunUntil([&] { return listener_.events.size() == 1; }));
+    EXPECT_EQ(listener_.events[0], "idle");
+    EXPECT_EQ(fake->Calls().back(), "AddUserActiveWatch()");  // watch 2
+
+    Fire(*fake, 2);
+    ASSERT_TRUE(RunUntil([&] { return listener_.events.size() == 2; }));
+    EXPECT_EQ(listener_.events[1], "active");
+
+    // The idle watch stays: the next idle stretch fires it again.
+    Fire(*fake, 1);
+    ASSERT_TRUE(RunUntil([&] { return listener_.events.size() == 3; }));
+    EXPECT_EQ(listener_.events[2], "idle");
+    EXPECT_EQ(fake->Calls().back(), "AddUserActiveWatch()");  // watch 3
+
+    // Closed: both its watches go.
+    source.reset();
+    ASSERT_TRUE(RunUntil([&] { return Has(fake->Calls(), "RemoveWatch(1)"); }));
+    EXPECT_TRUE(RunUntil([&] { return Has(fake->Calls(), "RemoveWatch(3)"); }));
+}
+
+TEST_F(GnomeBus, IdleMonitorLeavingTheBusIsLost) {
+    auto fake = StartFake(true, false);
+    IdleSourceContext context{loop_, client_, 3000, &listener_};
+    std::string whyNot;
+    auto source = OpenMutterIdleMonitor(context, whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    fake->Leave();
+    ASSERT_TRUE(RunUntil([&] { return !listener_.events.empty(); }));
+    EXPECT_EQ(listener_.events,
+              std::vector<std::string>{"lost: GNOME's idle monitor left the session bus"});
+}
+
+TEST_F(GnomeBus, SessionInhibitHoldsBackWhileIdleIsInhibited) {
+    auto fake = StartFake(false, true);
+    std::string whyNot;
+    auto guard = OpenGnomeSessionInhibit(client_, whyNot);
+    ASSERT_NE(guard, nullptr) << whyNot;
+    int changes = 0;
+    guard->OnChange([&] { ++changes; });
+
+    std::string why;
+    EXPECT_FALSE(guard->HoldsBack(why));
+    EXPECT_EQ(fake->Calls().back(), "IsInhibited(8)");
+    fake->idleInhibited = true;
+    EXPECT_TRUE(guard->HoldsBack(why));
+    EXPECT_EQ(why, "an application asked GNOME's session to stay awake");
+
+    // A change of the inhibit flags is a change; another property's is not.
+    fake->Do([](sd_bus* bus) {
+        sd_bus_emit_properties_changed(bus, "/org/gnome/SessionManager", "org.gnome.SessionManager",
+                                       "InhibitedActions", nullptr);
+    });
+    ASSERT_TRUE(RunUntil([&] { return changes == 1; }));
+    fake->Do([](sd_bus* bus) {
+        sd_bus_emit_signal(bus, "/org/gnome/SessionManager", "org.freedesktop.DBus.Properties",
+                           "PropertiesChanged", "sa{sv}as", "org.gnome.SessionManager", 1,
+                           "SessionIsActive", "b", 1, 0);
+    });
+    RunFor(300);
+    EXPECT_EQ(changes, 1);
+    // Older managers only say an inhibitor came or went.
+    fake->Do([](sd_bus* bus) {
+        sd_bus_emit_signal(bus, "/org/gnome/SessionManager", "org.gnome.SessionManager",
+                           "InhibitorRemoved", "o", "/org/gnome/SessionManager/Inhibitor1");
+    });
+    EXPECT_TRUE(RunUntil([&] { return changes == 2; }));
+}
+
+TEST_F(GnomeBus, SessionInhibitThatCannotAnswerDoesNotHoldBack) {
+    auto fake = StartFake(false, true);
+    std::string whyNot;
+    auto guard = OpenGnomeSessionInhibit(client_, whyNot);
+    ASSERT_NE(guard, nullptr) << whyNot;
+    fake->idleInhibited = true;
+    fake->failInhibitQuery = true;
+    std::string why;
+    EXPECT_FALSE(guard->HoldsBack(why));
+    EXPECT_EQ(why, "GNOME's session manager did not answer: not now");
+}
+
+}  // namespace
+}  // namespace glimmora::idle
