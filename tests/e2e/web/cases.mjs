@@ -330,11 +330,14 @@ const kCases = {
        })},
       {what: 'without index.wasm', omit: ['index.wasm'], says: /index\.wasm/},
       {what: 'without index.js', omit: ['index.js'], says: /index\.js/},
+      {what: 'the served page opened from disk', fromDisk: true, says: /Glimmora-web\.zip/},
     ];
     for (const c of cases) {
       const own = c.args ? await t.launch(c.args) : browser;
-      const {page} = await openPage(own, webDir, '', 640, 480,
-                                    {omit: c.omit, before: c.before, started: false});
+      const options = {omit: c.omit, before: c.before, started: false};
+      const {page} = c.fromDisk ?
+          await t.open(own, `file://${t.copyOfPage(webDir).folder}/index.html`, 640, 480, options) :
+          await openPage(own, webDir, '', 640, 480, options);
       if (c.check) t.check(await page.evaluate(c.check), `${c.what}: the browser is not so`);
       const until = Date.now() + 15000;
       let text = null;
