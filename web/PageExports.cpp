@@ -82,7 +82,8 @@ EMSCRIPTEN_KEEPALIVE int glimmora_advance(int ticks) {
 // The page's state as JSON, for the tests and the curious: the run, the
 // saver's message count (its grace is 200), frames shown, the pattern the
 // engine draws, the clock and its ticks (simulated and seeded clocks), and
-// whether the page is paused, hidden, and the program asleep.
+// whether the page is paused, hidden, and the program asleep, and how long
+// the run has been awake (ms).
 EMSCRIPTEN_KEEPALIVE const char* glimmora_status() {
     static const char* const kClockNames[] = {"real", "seeded", "simulated"};
     static std::string json;
@@ -92,11 +93,12 @@ EMSCRIPTEN_KEEPALIVE const char* glimmora_status() {
     std::snprintf(text, sizeof text,
                   "{\"run\":\"%s\",\"messages\":%u,\"frames\":%d,\"pattern\":%d,"
                   "\"clock\":\"%s\",\"ticks\":%d,\"paused\":%s,\"hidden\":%s,"
-                  "\"asleep\":%s}",
+                  "\"asleep\":%s,\"awakeMs\":%.0f}",
                   backend.CurrentRun() == RunKind::FullScreen ? "full screen" : "window",
                   static_cast<unsigned>(messageCount), backend.FramesShown(), theSaver.pattern,
                   kClockNames[static_cast<int>(backend.ClockUsed())], backend.Clock().TicksDone(),
-                  kTruth[backend.Paused()], kTruth[backend.Hidden()], kTruth[backend.Asleep()]);
+                  kTruth[backend.Paused()], kTruth[backend.Hidden()], kTruth[backend.Asleep()],
+                  backend.RunMilliseconds());
     json = text;
     return json.c_str();
 }

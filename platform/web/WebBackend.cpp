@@ -115,19 +115,20 @@ bool WebBackend::ShouldSleep() const {
 void WebBackend::SleepWhileStill() {
     if (!ShouldSleep()) return;
     Show();
-    const double from = emscripten_get_now();
+    asleepSince_ = emscripten_get_now();
     asleep_ = true;
     // The page wakes the wait whenever it is shown, played, or leaves or
     // enters full screen; each wake looks again.
     while (ShouldSleep()) glimmora_page_sleep();
     asleep_ = false;
     const double now = emscripten_get_now();
-    asleepMilliseconds_ += now - from;
+    asleepMilliseconds_ += now - asleepSince_;
     lastYield_ = now;
 }
 
 double WebBackend::RunMilliseconds() const {
-    return emscripten_get_now() - runStart_ - asleepMilliseconds_;
+    const double now = emscripten_get_now();
+    return now - runStart_ - asleepMilliseconds_ - (asleep_ ? now - asleepSince_ : 0);
 }
 
 void WebBackend::NoteStarted() {

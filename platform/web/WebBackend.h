@@ -67,6 +67,8 @@ class WebBackend final : public platform::Backend {
     bool Paused() const { return paused_; }
     // Whether the program is blocked in its wait, neither ticking nor drawing.
     bool Asleep() const { return asleep_; }
+    // Milliseconds the run has been awake: the time on its clock.
+    double RunMilliseconds() const;
     // Input for the saver window; kept only while a full-screen run takes it.
     void Input(const platform::InputEvent& event);
 
@@ -107,8 +109,6 @@ class WebBackend final : public platform::Backend {
     void Show();
     bool ShouldSleep() const;
     void SleepWhileStill();
-    // Milliseconds the run has been awake.
-    double RunMilliseconds() const;
     void WaitReal(DWORD timeout, platform::EventSink& sink);
     void WaitSeeded(DWORD timeout, platform::EventSink& sink);
     void WaitSimulated(DWORD timeout, platform::EventSink& sink);
@@ -134,7 +134,8 @@ class WebBackend final : public platform::Backend {
     bool paused_ = false;
     bool holdUntilReady_ = false;
     bool asleep_ = false;
-    double asleepMilliseconds_ = 0;  // this run's time asleep
+    double asleepMilliseconds_ = 0;  // this run's time asleep before the current sleep
+    double asleepSince_ = 0;         // when the current sleep began
 
     std::vector<platform::NativeId> windows_;  // open, oldest first
     platform::NativeId nextWindow_ = 1;

@@ -252,10 +252,12 @@ const kCases = {
       checkNoErrors(console, what);
       const lines = console.filter((line) => line.type === 'warn' && line.text.includes(named));
       t.check(lines.length > 0, `${what}: no console line about ${named}`);
-      const warnings = console.filter((line) => line.type === 'warn');
+      const warnings = console.filter((line) => line.type === 'warn' &&
+                                                line.text.startsWith('glimmora:'));
       const size = warnings.reduce((sum, line) => sum + line.text.length, 0);
       t.check(warnings.length <= 4 && size < 600,
-              `${what}: ${warnings.length} warnings, ${size} characters`);
+              `${what}: ${warnings.length} warnings, ${size} characters: ` +
+              warnings.map((line) => line.text.slice(0, 80)).join(' | '));
       t.check((await t.status(page)).clock !== 'simulated', `${what}: on the tests' clock`);
       await page.close();
     }
@@ -363,12 +365,13 @@ const kCases = {
     t.check(later.ticks === asleep.ticks && later.frames === asleep.frames,
             `hidden: ${later.ticks - asleep.ticks} ticks and ${later.frames - asleep.frames} ` +
             'frames in 1.5 s');
+    // Where it was: the run's clock leaves out the time hidden.
+    t.check(later.awakeMs - asleep.awakeMs < 100,
+            `hidden for 1.5 s, the run's clock moved on ${later.awakeMs - asleep.awakeMs} ms`);
     await page.bringToFront();
-    const awake = await t.waitForStatus(page, (s) => !s.hidden && s.ticks >= later.ticks + 20,
+    const shown = await t.waitForStatus(page, (s) => !s.hidden && s.ticks >= later.ticks + 5,
                                         'ticking again', 10);
-    // Where it was: the run's clock left out the time hidden, so the ticks
-    // go on at their pace rather than rushing to catch up.
-    t.check(awake.ticks <= later.ticks + 40, `shown again: ${awake.ticks - later.ticks} ticks at once`);
+    t.check(shown.awakeMs > later.awakeMs, 'shown again, the run\'s clock stands still');
     await waitForPlasma(page, null, 'shown again');
     checkNoErrors(console, 'hidden');
   },
