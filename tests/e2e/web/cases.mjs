@@ -382,9 +382,8 @@ const kCases = {
   async phone(browser, webDir) {
     const {page, console} = await openPage(browser, webDir, '', 390, 844, {
       deviceScaleFactor: 3,
-      before: (p) => p.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3,
-                                           isMobile: true, hasTouch: true},
-                                userAgent: ''}),
+      before: (p) => p.setViewport({width: 390, height: 844, deviceScaleFactor: 3,
+                                    isMobile: true, hasTouch: true}),
     });
     const size = {width: 1170, height: 2532};
     const place = await page.evaluate((w, h) => {
