@@ -29,6 +29,7 @@ var LibraryGlimmoraPage = {
     wakeLock: null,
     wakeLockAsked: false,
     rouser: null,
+    afterFirstPicture: function () {},
 
     // Keeps the canvas's pixels one for one with the device's.
     fit: function () {
@@ -87,6 +88,7 @@ var LibraryGlimmoraPage = {
         GlimmoraPage.hasFrame = true;
         if (shown.lit && GlimmoraPage.firstLitAt === null) {
           GlimmoraPage.firstLitAt = performance.now();
+          GlimmoraPage.afterFirstPicture();
         }
       }
       GlimmoraPage.draw();
@@ -261,9 +263,17 @@ var LibraryGlimmoraPage = {
       var icon = document.querySelector('link[rel="icon"]');
       if (icon) icon.href = 'icon-192.png';
       if (!navigator.serviceWorker || !window.isSecureContext) return;
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
-        console.warn('glimmora: the page will not work offline: ' + error.message);
-      });
+      // The worker fetches the whole page again to keep it: not while the
+      // page starts, but once its first picture is up (or after a while).
+      var registered = false;
+      GlimmoraPage.afterFirstPicture = function () {
+        if (registered) return;
+        registered = true;
+        navigator.serviceWorker.register('sw.js').catch(function (error) {
+          console.warn('glimmora: the page will not work offline: ' + error.message);
+        });
+      };
+      setTimeout(GlimmoraPage.afterFirstPicture, 3000);
     },
 
     listen: function () {
