@@ -76,16 +76,18 @@ std::string Apply(const std::string& key, const std::string& value, PageBuild bu
         }
         options->pattern = static_cast<int>(number);
     } else if (key == "awake") {
-        if (value != "1" && value != "0")
+        if (value != "1" && value != "0") {
             return "awake=" + Shown(value) + " ignored: 1 or 0 is needed";
+        }
         options->keepAwake = value == "1";
     } else if (key == "clock" && build == PageBuild::ForTests) {
+        // The tests' build alone: a link to the page people get cannot stop
+        // its picture.
         if (value != "simulated" && value != "real") {
             return "clock=" + Shown(value) + " ignored: \"real\" or \"simulated\" is needed";
         }
         options->simulatedClock = value == "simulated";
     } else {
-        // The tests' clock is no choice of this page: a link cannot stop its picture.
         return "parameter " + Shown(key) + " ignored: the page knows seed, pattern and awake";
     }
     return "";
