@@ -3,8 +3,14 @@
 // Serves the page over loopback, shows it at WIDTH x HEIGHT, waits WARMUP_S
 // seconds, then measures the CPU of all Chromium's processes (browser,
 // renderer, GPU and the rest) over WINDOW_S seconds and the frames the page
-// showed. Prints "cpu% frames/s rss_mb" (CPU in % of one core, the resident
-// memory of all the processes).
+// showed. Then the same with the page in a background tab (another tab in
+// front), and with the page closed (the browser and the other tab alone).
+// Prints one line:
+//   cpu% frames/s rss_mb hidden_cpu% hidden_frames idle_cpu% first_lit_ms
+// (CPU in % of one core, the resident memory of all the processes, the
+// frames the hidden page showed, and the milliseconds from navigation to the
+// page's first lit picture, the page served over loopback to a fresh
+// profile).
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -67,6 +73,18 @@ function residentMb(root) {
   return kb / 1024;
 }
 
+// CPU of the browser's processes over `seconds`, in % of one core.
+async function cpuOver(root, seconds) {
+  const before = cpuOf(root);
+  const start = process.hrtime.bigint();
+  await t.sleep(seconds * 1000);
+  const after = cpuOf(root);
+  const elapsed = Number(process.hrtime.bigint() - start);
+  let spent = 0;
+  for (const [pid, time] of after) spent += time - (before.get(pid) || 0);
+  return {percent: 100 * spent / elapsed, seconds: elapsed / 1e9};
+}
+
 const copy = t.copyOfPage(webDir);
 const server = await t.serve(copy.root);
 const browser = await t.launch([`--window-size=${width},${height}`]);
@@ -74,18 +92,26 @@ try {
   const {page} = await t.open(browser, `${server.base}${copy.urlPath}index.html`, Number(width),
                               Number(height));
   await t.sleep(Number(warmup) * 1000);
+  const firstLit = (await t.status(page)).firstLit;
   const root = browser.process().pid;
-  const before = cpuOf(root);
   const framesBefore = (await t.status(page)).frames;
-  const start = process.hrtime.bigint();
-  await t.sleep(Number(window) * 1000);
-  const after = cpuOf(root);
+  const shown = await cpuOver(root, Number(window));
   const framesAfter = (await t.status(page)).frames;
-  const elapsed = Number(process.hrtime.bigint() - start);
-  let spent = 0;
-  for (const [pid, time] of after) spent += time - (before.get(pid) || 0);
-  const rate = (framesAfter - framesBefore) / (elapsed / 1e9);
-  console.log(`${(100 * spent / elapsed).toFixed(3)} ${rate.toFixed(2)} ${residentMb(root).toFixed(1)}`);
+  const rate = (framesAfter - framesBefore) / shown.seconds;
+  const rss = residentMb(root);
+
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await t.sleep(1000);
+  const hiddenFrom = (await t.status(page)).frames;
+  const hidden = await cpuOver(root, Number(window));
+  const hiddenFrames = (await t.status(page)).frames - hiddenFrom;
+  await page.close();
+  await t.sleep(1000);
+  const idle = await cpuOver(root, Number(window));
+  console.log(`${shown.percent.toFixed(3)} ${rate.toFixed(2)} ${rss.toFixed(1)} ` +
+              `${hidden.percent.toFixed(3)} ${hiddenFrames} ${idle.percent.toFixed(3)} ` +
+              `${firstLit === null ? 'none' : firstLit.toFixed(0)}`);
 } finally {
   await browser.close();
   server.close();

@@ -8,6 +8,10 @@
 # it rasterises and composites the canvas in software, as Xvfb does the
 # native saver's scaling.
 #
+# Then the page in a background tab (another tab in front: it should neither
+# tick nor draw), beside the browser with the page closed, and the time from
+# navigation to the page's first lit picture (served over loopback).
+#
 #   bench/web-cpu.sh [WxH ...]      (default 1920x1080)
 #
 # BUILD_DIR and WEB_DIR name the host and the Emscripten build folders
@@ -64,15 +68,20 @@ echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf "%-10s %-22s %9s %9s %9s %10s %9s\n" size program program server total updates/s "RSS MB"
 for size in "${sizes[@]}"; do
     read -r sp sx sr sm < <(native "$size")
-    read -r pp pr pm < <(node "$root/bench/web-cpu.mjs" "$web" "${size%x*}" "${size#*x}" \
-        "$warmup" "$window")
+    read -r pp pr pm ph phf pi pfl < <(node "$root/bench/web-cpu.mjs" "$web" "${size%x*}" \
+        "${size#*x}" "$warmup" "$window")
     awk -v size="$size" -v sp="$sp" -v sx="$sx" -v sr="$sr" -v sm="$sm" \
-        -v pp="$pp" -v pr="$pr" -v pm="$pm" 'BEGIN {
+        -v pp="$pp" -v pr="$pr" -v pm="$pm" -v ph="$ph" -v phf="$phf" -v pi="$pi" \
+        -v pfl="$pfl" 'BEGIN {
         row = "%-10s %-22s %8.2f%% %8.2f%% %8.2f%% %10.2f %9.1f\n"
         printf row, size, "glimmora /s on Xvfb", sp, sx, sp + sx, sr, sm
         printf "%-10s %-22s %8.2f%% %9s %8.2f%% %10.2f %9.1f\n", size, "page, headless Chromium",
             pp, "-", pp, pr, pm
         printf "%-10s page / native saver with its X server: %.1f\n", size, pp / (sp + sx)
+        printf "%-10s page in a background tab: %.2f%% (the browser with the page closed: " \
+            "%.2f%%), %d frames drawn; goal <= 0.5%%: %s\n", size, ph, pi, phf,
+            (ph <= 0.5 ? "met" : "NOT met")
+        printf "%-10s first lit picture: %s ms from navigation\n", size, pfl
     }'
 done
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -4,7 +4,7 @@
 # row_speed, natively (the best path this processor has, and SSE2) and under
 # Node (the page's build: four lanes, two vectors of WebAssembly SIMD), and
 # prints ns/pixel of each; then the medians and the ratio of WebAssembly to
-# the native best. Goal: at most 2 x native.
+# the native best. Goal: at most 1.5 x native.
 #
 #   bench/web-speed.sh [ROUNDS]      (default 5)
 #
@@ -58,7 +58,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) 
 n=$(median "${native[@]}") s=$(median "${sse2[@]}") w=$(median "${wasm[@]}")
 awk -v n="$n" -v s="$s" -v w="$w" -v p="$best_path" 'BEGIN {
     printf "median ns/pixel: native %s %.3f, native sse2 %.3f, WebAssembly %.3f\n", p, n, s, w
-    printf "WebAssembly / native %s: %.2f; / native sse2: %.2f; goal (<= 2 x native): %s\n",
-        p, w / n, w / s, (w <= 2 * n ? "met" : "NOT met")
-    exit !(w <= 2 * n)
+    printf "WebAssembly / native %s: %.2f; / native sse2: %.2f; goal (<= 1.5 x native): %s\n",
+        p, w / n, w / s, (w <= 1.5 * n ? "met" : "NOT met")
+    exit !(w <= 1.5 * n)
 }'

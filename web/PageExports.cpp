@@ -61,6 +61,16 @@ EMSCRIPTEN_KEEPALIVE void glimmora_full_screen_changed(int on) {
     TheWebBackend().FullScreenChanged(on != 0);
 }
 
+// The page hidden (1) or shown again (0): asleep while hidden.
+EMSCRIPTEN_KEEPALIVE void glimmora_visibility_changed(int hidden) {
+    TheWebBackend().SetHidden(hidden != 0);
+}
+
+// The user paused (1) or played (0) the page in its window.
+EMSCRIPTEN_KEEPALIVE void glimmora_set_paused(int paused) {
+    TheWebBackend().SetPaused(paused != 0);
+}
+
 // The simulated clock: `ticks` more ticks may run. Returns the tick count
 // the program will then stand still at.
 EMSCRIPTEN_KEEPALIVE int glimmora_advance(int ticks) {
@@ -71,18 +81,24 @@ EMSCRIPTEN_KEEPALIVE int glimmora_advance(int ticks) {
 
 // The page's state as JSON, for the tests and the curious: the run, the
 // saver's message count (its grace is 200), frames shown, the pattern the
-// engine draws, the clock and its ticks (simulated and seeded clocks).
+// engine draws, the clock and its ticks (simulated and seeded clocks), and
+// whether the page is paused, hidden, and the program asleep, and how long
+// the run has been awake (ms).
 EMSCRIPTEN_KEEPALIVE const char* glimmora_status() {
     static const char* const kClockNames[] = {"real", "seeded", "simulated"};
     static std::string json;
     glimmora::web::WebBackend& backend = TheWebBackend();
-    char text[320];
+    static const char* const kTruth[] = {"false", "true"};
+    char text[400];
     std::snprintf(text, sizeof text,
                   "{\"run\":\"%s\",\"messages\":%u,\"frames\":%d,\"pattern\":%d,"
-                  "\"clock\":\"%s\",\"ticks\":%d}",
+                  "\"clock\":\"%s\",\"ticks\":%d,\"paused\":%s,\"hidden\":%s,"
+                  "\"asleep\":%s,\"awakeMs\":%.0f}",
                   backend.CurrentRun() == RunKind::FullScreen ? "full screen" : "window",
                   static_cast<unsigned>(messageCount), backend.FramesShown(), theSaver.pattern,
-                  kClockNames[static_cast<int>(backend.ClockUsed())], backend.Clock().TicksDone());
+                  kClockNames[static_cast<int>(backend.ClockUsed())], backend.Clock().TicksDone(),
+                  kTruth[backend.Paused()], kTruth[backend.Hidden()], kTruth[backend.Asleep()],
+                  backend.RunMilliseconds());
     json = text;
     return json.c_str();
 }

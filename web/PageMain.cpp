@@ -11,9 +11,10 @@
 #include "palette/Random.h"
 #include "platform/core/CoreParts.h"
 #include "platform/web/PageBridge.h"
-#include "web/PageOptions.h"
 #include "platform/web/WebBackend.h"
 #include "shell/Shell.h"
+#include "web/PageBuildKind.h"
+#include "web/PageOptions.h"
 
 using glimmora::web::RunKind;
 using glimmora::web::WebBackend;
@@ -57,7 +58,8 @@ void Log(int level, const std::string& line) {
 
 int main() {
     char* query = glimmora_page_query();
-    const glimmora::web::PageOptions options = glimmora::web::ParsePageOptions(query ? query : "");
+    const glimmora::web::PageOptions options =
+        glimmora::web::ParsePageOptions(query ? query : "", glimmora::web::kThisPage);
     std::free(query);
     for (const std::string& line : options.ignored) Log(1, line);
 
@@ -72,7 +74,9 @@ int main() {
         const int pattern = options.pattern;
         backend.SetRunStarted([pattern] { StartOnPattern(pattern); });
     }
-    glimmora_page_start(options.simulatedClock ? 1 : 0);
+    // A still page shows the first picture complete and in full colour.
+    backend.SetPictureReady([] { return theSaver.imageDone != 0 && theSaver.fadeLevel == 0; });
+    glimmora_page_start(options.simulatedClock ? 1 : 0, options.keepAwake ? 1 : 0);
 
     char command[] = "/s";
     RunKind kind = RunKind::InWindow;
@@ -89,6 +93,9 @@ int main() {
         } else {
             Log(2, "the saver stopped (code " + std::to_string(code) +
                        "); reload the page to start it again");
+            glimmora_page_trouble(("The saver stopped (code " + std::to_string(code) +
+                                   "). Reload the page to start it again.")
+                                      .c_str());
             return code;
         }
     }

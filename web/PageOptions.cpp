@@ -1,5 +1,7 @@
 #include "web/PageOptions.h"
 
+#include <utility>
+
 #include "patterns/Patterns.h"
 
 namespace glimmora::web {
@@ -56,41 +58,46 @@ std::string Shown(const std::string& text) {
     return "\"" + shown + "\"";
 }
 
-void Apply(const std::string& key, const std::string& value, PageOptions* options) {
+// Returns the line saying why the parameter was left out, or "" when taken.
+std::string Apply(const std::string& key, const std::string& value, PageBuild build,
+                  PageOptions* options) {
     std::uint64_t number = 0;
     if (key == "seed") {
-        if (ParseWhole(value, 0xFFFFFFFFu, &number)) {
-            options->seeded = true;
-            options->seed = static_cast<std::uint32_t>(number);
-        } else {
-            options->ignored.push_back("seed=" + Shown(value) +
-                                       " ignored: a whole number from 0 to 4294967295 is needed");
+        if (!ParseWhole(value, 0xFFFFFFFFu, &number)) {
+            return "seed=" + Shown(value) +
+                   " ignored: a whole number from 0 to 4294967295 is needed";
         }
+        options->seeded = true;
+        options->seed = static_cast<std::uint32_t>(number);
     } else if (key == "pattern") {
-        if (ParseWhole(value, PatternCount - 1, &number)) {
-            options->pattern = static_cast<int>(number);
-        } else {
-            options->ignored.push_back("pattern=" + Shown(value) +
-                                       " ignored: a pattern number from 0 to " +
-                                       std::to_string(PatternCount - 1) + " is needed");
+        if (!ParseWhole(value, PatternCount - 1, &number)) {
+            return "pattern=" + Shown(value) + " ignored: a pattern number from 0 to " +
+                   std::to_string(PatternCount - 1) + " is needed";
         }
-    } else if (key == "clock") {
-        if (value == "simulated" || value == "real") {
-            options->simulatedClock = value == "simulated";
-        } else {
-            options->ignored.push_back("clock=" + Shown(value) +
-                                       " ignored: \"real\" or \"simulated\" is needed");
+        options->pattern = static_cast<int>(number);
+    } else if (key == "awake") {
+        if (value != "1" && value != "0") {
+            return "awake=" + Shown(value) + " ignored: 1 or 0 is needed";
         }
+        options->keepAwake = value == "1";
+    } else if (key == "clock" && build == PageBuild::ForTests) {
+        // The tests' build alone: a link to the page people get cannot stop
+        // its picture.
+        if (value != "simulated" && value != "real") {
+            return "clock=" + Shown(value) + " ignored: \"real\" or \"simulated\" is needed";
+        }
+        options->simulatedClock = value == "simulated";
     } else {
-        options->ignored.push_back("parameter " + Shown(key) +
-                                   " ignored: the page knows seed, pattern and clock");
+        return "parameter " + Shown(key) + " ignored: the page knows seed, pattern and awake";
     }
+    return "";
 }
 
 }  // namespace
 
-PageOptions ParsePageOptions(const std::string& query) {
+PageOptions ParsePageOptions(const std::string& query, PageBuild build) {
     PageOptions options;
+    std::size_t leftOut = 0;
     std::size_t start = !query.empty() && query[0] == '?' ? 1 : 0;
     while (start < query.size()) {
         std::size_t end = query.find('&', start);
@@ -102,7 +109,18 @@ PageOptions ParsePageOptions(const std::string& query) {
         const std::string key = Decode(part.substr(0, equals));
         const std::string value =
             equals == std::string::npos ? "" : Decode(part.substr(equals + 1));
-        Apply(key, value, &options);
+        std::string line = Apply(key, value, build, &options);
+        if (line.empty()) continue;
+        // A long query must not flood the console: the first few lines, then a count.
+        if (options.ignored.size() + 1 < kMostIgnoredLines) {
+            options.ignored.push_back(std::move(line));
+        } else {
+            ++leftOut;
+        }
+    }
+    if (leftOut > 0) {
+        options.ignored.push_back("... and " + std::to_string(leftOut) + " more parameter" +
+                                  (leftOut == 1 ? "" : "s") + " ignored");
     }
     return options;
 }

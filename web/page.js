@@ -1,6 +1,6 @@
 // The page's script, linked into index.js as a library of the program's
 // JavaScript functions (their C declarations: platform/web/PageBridge.h).
-// It owns the canvas, the "Full screen" control and the listeners; the
+// It owns the canvas, the controls, the listeners and the screen's frames; the
 // program owns everything the saver decides, and the letterbox rule.
 var LibraryGlimmoraPage = {
   $GlimmoraPage: {
@@ -12,9 +12,24 @@ var LibraryGlimmoraPage = {
     frameContext: null,
     hasFrame: false,
     laidOut: false,
+    // The picture handed over by the program, drawn at the screen's next
+    // frame: {rgba, width, height, lit}.
+    pending: null,
+    drawRequested: false,
+    firstLitAt: null,  // ms since navigation when the first lit picture was drawn
     ticks: 0,
     waiters: [],
     quietTimer: 0,
+    noteTimer: 0,
+    // Whether the saver fills the window for its full-screen run, where the
+    // browser has no full screen for the page or refused it.
+    filling: false,
+    paused: false,
+    keepAwake: false,
+    wakeLock: null,
+    wakeLockAsked: false,
+    rouser: null,
+    afterFirstPicture: function () {},
 
     // Keeps the canvas's pixels one for one with the device's.
     fit: function () {
@@ -48,6 +63,58 @@ var LibraryGlimmoraPage = {
                         HEAP32[place + 1], HEAP32[place + 2], HEAP32[place + 3]);
     },
 
+    requestDraw: function () {
+      if (GlimmoraPage.drawRequested) return;
+      GlimmoraPage.drawRequested = true;
+      requestAnimationFrame(GlimmoraPage.onFrame);
+    },
+
+    // The screen's frame: the latest picture onto the canvas, once.
+    onFrame: function () {
+      GlimmoraPage.drawRequested = false;
+      var shown = GlimmoraPage.pending;
+      if (shown) {
+        GlimmoraPage.pending = null;
+        var frame = GlimmoraPage.frame;
+        if (frame.width !== shown.width || frame.height !== shown.height) {
+          frame.width = shown.width;
+          frame.height = shown.height;
+          GlimmoraPage.laidOut = false;
+        }
+        var pixels = new Uint8ClampedArray(HEAPU8.buffer, shown.rgba,
+                                           shown.width * shown.height * 4);
+        GlimmoraPage.frameContext.putImageData(new ImageData(pixels, shown.width, shown.height),
+                                               0, 0);
+        GlimmoraPage.hasFrame = true;
+        if (shown.lit && GlimmoraPage.firstLitAt === null) {
+          GlimmoraPage.firstLitAt = performance.now();
+          GlimmoraPage.afterFirstPicture();
+        }
+      }
+      GlimmoraPage.draw();
+      GlimmoraPage.settle();
+    },
+
+    // The simulated clock's waiters whose ticks are done and drawn.
+    settle: function () {
+      if (GlimmoraPage.pending) return;
+      var ticks = GlimmoraPage.ticks;
+      GlimmoraPage.waiters = GlimmoraPage.waiters.filter(function (waiter) {
+        if (waiter.target > ticks) return true;
+        waiter.resolve(ticks);
+        return false;
+      });
+    },
+
+    // Wakes the program from its sleep (hidden, paused, or the simulated
+    // clock standing still) so it looks again at what changed.
+    rouse: function () {
+      var wakeUp = GlimmoraPage.rouser;
+      if (!wakeUp) return;
+      GlimmoraPage.rouser = null;
+      setTimeout(wakeUp, 0);
+    },
+
     // Canvas coordinates in device pixels, as the saver's window has them.
     position: function (event) {
       var ratio = window.devicePixelRatio || 1;
@@ -55,11 +122,127 @@ var LibraryGlimmoraPage = {
               Math.max(0, Math.round(event.offsetY * ratio))];
     },
 
-    inFullScreen: function () {
-      return document.fullscreenElement === GlimmoraPage.canvas;
+    fullScreenElement: function () {
+      return document.fullscreenElement || document.webkitFullscreenElement || null;
     },
 
-    // The control fades after a while without the pointer moving, so the
+    // The saver's full-screen run: the browser's full screen, or the window
+    // filled where there is none.
+    inFullScreen: function () {
+      return GlimmoraPage.filling || GlimmoraPage.fullScreenElement() === GlimmoraPage.canvas;
+    },
+
+    fullScreenChanged: function () {
+      var on = GlimmoraPage.inFullScreen();
+      document.body.classList.toggle('saving', on);
+      _glimmora_full_screen_changed(on ? 1 : 0);
+      GlimmoraPage.keepScreenOn();
+      GlimmoraPage.laidOut = false;
+      GlimmoraPage.draw();
+      GlimmoraPage.rouse();
+    },
+
+    enterFullScreen: function () {
+      var canvas = GlimmoraPage.canvas;
+      var request = canvas.requestFullscreen || canvas.webkitRequestFullscreen;
+      if (!request) {
+        GlimmoraPage.fillWindow('This browser cannot show the page on the whole screen, so ' +
+                                'the saver fills the window instead.');
+        return;
+      }
+      var asked;
+      try {
+        asked = request.call(canvas, {navigationUI: 'hide'});
+      } catch (error) {
+        asked = Promise.reject(error);
+      }
+      if (asked && asked.catch) {
+        asked.catch(function (error) {
+          console.warn('glimmora: full screen refused: ' + error.message);
+          GlimmoraPage.fillWindow('The browser refused full screen, so the saver fills the ' +
+                                  'window instead.');
+        });
+      }
+    },
+
+    fillWindow: function (why) {
+      GlimmoraPage.filling = true;
+      GlimmoraPage.note(why + ' After its first few seconds, a tap, a click or a key ends ' +
+                        'it; Escape ends it at once.');
+      GlimmoraPage.fullScreenChanged();
+    },
+
+    leaveFullScreen: function () {
+      if (GlimmoraPage.filling) {
+        GlimmoraPage.filling = false;
+        GlimmoraPage.note('');
+        GlimmoraPage.fullScreenChanged();
+        return;
+      }
+      if (!GlimmoraPage.fullScreenElement()) return;
+      var exit = document.exitFullscreen || document.webkitExitFullscreen;
+      if (!exit) return;
+      var left = exit.call(document);
+      if (left && left.catch) left.catch(function () {});
+    },
+
+    // A line over the picture for a few seconds; '' takes it away.
+    note: function (text) {
+      var note = document.getElementById('note');
+      clearTimeout(GlimmoraPage.noteTimer);
+      note.classList.remove('fading');
+      note.textContent = text;
+      note.hidden = !text;
+      if (!text) return;
+      GlimmoraPage.noteTimer = setTimeout(function () {
+        note.classList.add('fading');
+        GlimmoraPage.noteTimer = setTimeout(function () {
+          note.hidden = true;
+        }, 1000);
+      }, 6000);
+    },
+
+    setPaused: function (paused) {
+      GlimmoraPage.paused = paused;
+      _glimmora_set_paused(paused ? 1 : 0);
+      document.body.classList.toggle('paused', paused);
+      var control = document.getElementById('pause');
+      control.textContent = paused ? 'Play' : 'Pause';
+      control.setAttribute('aria-pressed', paused ? 'true' : 'false');
+      GlimmoraPage.rouse();
+    },
+
+    // With ?awake=1, the screen stays on while the saver is in full screen
+    // and seen; otherwise the page never holds it on.
+    keepScreenOn: function () {
+      if (!GlimmoraPage.keepAwake) return;
+      var wanted = GlimmoraPage.inFullScreen() && !document.hidden;
+      var held = GlimmoraPage.wakeLock;
+      if (!wanted && held) {
+        GlimmoraPage.wakeLock = null;
+        held.release().catch(function () {});
+      }
+      if (!wanted || held || GlimmoraPage.wakeLockAsked) return;
+      if (!navigator.wakeLock) {
+        console.warn('glimmora: this browser cannot keep the screen on (no Screen Wake Lock)');
+        return;
+      }
+      GlimmoraPage.wakeLockAsked = true;
+      navigator.wakeLock.request('screen').then(function (lock) {
+        GlimmoraPage.wakeLockAsked = false;
+        if (GlimmoraPage.wakeLock) return;
+        GlimmoraPage.wakeLock = lock;
+        lock.addEventListener('release', function () {
+          if (GlimmoraPage.wakeLock === lock) GlimmoraPage.wakeLock = null;
+        });
+        GlimmoraPage.keepScreenOn();  // released at once if no longer wanted
+      }, function (error) {
+        GlimmoraPage.wakeLockAsked = false;
+        console.warn('glimmora: the screen may go off: ' + error.message);
+      });
+    },
+
+    // The controls fade after a while without the pointer moving, so the
     // page can be a kiosk or a wallpaper.
     wake: function () {
       document.body.classList.remove('quiet');
@@ -69,73 +252,141 @@ var LibraryGlimmoraPage = {
       }, 3000);
     },
 
+    // Installable and offline where served over http(s); the one-file page
+    // has nothing beside it to ask for.
+    offerOffline: function () {
+      if (Module['selfContained'] || !/^https?:$/.test(location.protocol)) return;
+      var manifest = document.createElement('link');
+      manifest.rel = 'manifest';
+      manifest.href = 'manifest.webmanifest';
+      document.head.appendChild(manifest);
+      var icon = document.querySelector('link[rel="icon"]');
+      if (icon) icon.href = 'icon-192.png';
+      if (!navigator.serviceWorker || !window.isSecureContext) return;
+      // The worker fetches the whole page again to keep it: not while the
+      // page starts, but once its first picture is up (or after a while).
+      var registered = false;
+      GlimmoraPage.afterFirstPicture = function () {
+        if (registered) return;
+        registered = true;
+        navigator.serviceWorker.register('sw.js').catch(function (error) {
+          console.warn('glimmora: the page will not work offline: ' + error.message);
+        });
+      };
+      setTimeout(GlimmoraPage.afterFirstPicture, 3000);
+    },
+
     listen: function () {
       var canvas = GlimmoraPage.canvas;
       window.addEventListener('resize', GlimmoraPage.draw);
-      document.addEventListener('fullscreenchange', function () {
-        _glimmora_full_screen_changed(GlimmoraPage.inFullScreen() ? 1 : 0);
-        GlimmoraPage.draw();
+      var changed = function () {
+        if (!GlimmoraPage.filling) GlimmoraPage.fullScreenChanged();
+      };
+      document.addEventListener('fullscreenchange', changed);
+      document.addEventListener('webkitfullscreenchange', changed);
+      document.addEventListener('visibilitychange', function () {
+        _glimmora_visibility_changed(document.hidden ? 1 : 0);
+        GlimmoraPage.keepScreenOn();
+        if (!document.hidden) {
+          GlimmoraPage.laidOut = false;
+          GlimmoraPage.requestDraw();
+        }
+        GlimmoraPage.rouse();
       });
       window.addEventListener('keydown', function (event) {
-        if (!GlimmoraPage.inFullScreen()) return;
-        event.preventDefault();
-        _glimmora_input_key(event.keyCode | 0, event.altKey ? 1 : 0);
+        if (GlimmoraPage.inFullScreen()) {
+          if (GlimmoraPage.filling && event.key === 'Escape') {
+            GlimmoraPage.leaveFullScreen();
+            return;
+          }
+          event.preventDefault();
+          _glimmora_input_key(event.keyCode | 0, event.altKey ? 1 : 0);
+          GlimmoraPage.rouse();
+          return;
+        }
+        // Space pauses and plays the page in its window; on a button, Space
+        // presses the button instead.
+        var onControl = event.target && event.target.tagName === 'BUTTON';
+        if (event.code === 'Space' && !onControl && !event.repeat) {
+          event.preventDefault();
+          GlimmoraPage.setPaused(!GlimmoraPage.paused);
+        }
       });
-      canvas.addEventListener('mousedown', function (event) {
+      // Mouse, touch and pen alike. A touch or a pen starts where it lands,
+      // so the saver measures a swipe from there.
+      canvas.addEventListener('pointerdown', function (event) {
         var buttons = [0, 2, 1];  // the page's left, middle, right; the saver's left, right, middle
-        if (event.button < 0 || event.button > 2) return;
         var at = GlimmoraPage.position(event);
-        _glimmora_input_button(buttons[event.button], at[0], at[1]);
+        if (event.pointerType !== 'mouse') _glimmora_input_move(at[0], at[1]);
+        if (event.button >= 0 && event.button <= 2) {
+          _glimmora_input_button(buttons[event.button], at[0], at[1]);
+        }
+        GlimmoraPage.rouse();
       });
-      canvas.addEventListener('mousemove', function (event) {
+      canvas.addEventListener('pointermove', function (event) {
         var at = GlimmoraPage.position(event);
         _glimmora_input_move(at[0], at[1]);
+        GlimmoraPage.rouse();
       });
       canvas.addEventListener('contextmenu', function (event) {
         if (GlimmoraPage.inFullScreen()) event.preventDefault();
       });
       window.addEventListener('blur', function () {
         _glimmora_input_focus_lost();
+        GlimmoraPage.rouse();
       });
-      document.addEventListener('mousemove', GlimmoraPage.wake);
-      var control = document.getElementById('full-screen');
-      if (control) {
-        control.addEventListener('click', function () {
-          if (!canvas.requestFullscreen) {
-            console.warn('glimmora: this browser has no full screen for the page');
-            return;
-          }
-          canvas.requestFullscreen({navigationUI: 'hide'}).catch(function (error) {
-            console.warn('glimmora: full screen refused: ' + error.message);
-          });
-        });
+      document.addEventListener('pointermove', GlimmoraPage.wake);
+      document.addEventListener('pointerdown', GlimmoraPage.wake);
+      document.getElementById('full-screen').addEventListener('click',
+                                                              GlimmoraPage.enterFullScreen);
+      document.getElementById('pause').addEventListener('click', function () {
+        GlimmoraPage.setPaused(!GlimmoraPage.paused);
+      });
+      if (window.matchMedia) {
+        var still = window.matchMedia('(prefers-reduced-motion: reduce)');
+        var onChange = function () {
+          if (still.matches) GlimmoraPage.setPaused(true);
+        };
+        if (still.addEventListener) still.addEventListener('change', onChange);
       }
     },
   },
 
   glimmora_page_start__deps: ['$GlimmoraPage'],
-  glimmora_page_start: function (simulated) {
+  glimmora_page_start: function (simulated, keepAwake) {
     var canvas = document.getElementById('screen');
     GlimmoraPage.canvas = canvas;
     GlimmoraPage.context = canvas.getContext('2d', {alpha: false});
     GlimmoraPage.frame = document.createElement('canvas');
     GlimmoraPage.frameContext = GlimmoraPage.frame.getContext('2d');
+    GlimmoraPage.keepAwake = keepAwake !== 0;
     GlimmoraPage.listen();
     GlimmoraPage.wake();
     GlimmoraPage.draw();
+    // Motion is the user's to allow: with reduced motion asked for, the
+    // page starts on a still picture, Play at hand.
+    var still = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    GlimmoraPage.setPaused(!!still);
+    _glimmora_visibility_changed(document.hidden ? 1 : 0);
+    GlimmoraPage.offerOffline();
     window.glimmora = {
-      // The page's state: {run, messages, frames, pattern, simulated, ticks}.
+      // The page's state: {run, messages, frames, pattern, clock, ticks, paused,
+      // hidden, asleep, firstLit (ms from navigation to the first lit picture)}.
       status: function () {
-        return JSON.parse(UTF8ToString(_glimmora_status()));
+        var state = JSON.parse(UTF8ToString(_glimmora_status()));
+        state.firstLit = GlimmoraPage.firstLitAt;
+        return state;
       },
-      // With ?clock=simulated: runs `ticks` more ticks of the simulated clock;
-      // resolves with the tick count once their picture is on the canvas.
+      // With ?clock=simulated (the tests' build): runs `ticks` more ticks of
+      // the simulated clock; resolves with the tick count once their picture
+      // is on the canvas.
       advance: function (ticks) {
         if (!simulated) return Promise.reject(new Error('the page runs on the real clock'));
         var target = _glimmora_advance(ticks | 0);
+        GlimmoraPage.rouse();
         return new Promise(function (resolve) {
-          if (GlimmoraPage.ticks >= target && ticks <= 0) resolve(GlimmoraPage.ticks);
-          else GlimmoraPage.waiters.push({target: target, resolve: resolve});
+          GlimmoraPage.waiters.push({target: target, resolve: resolve});
+          GlimmoraPage.settle();
         });
       },
     };
@@ -163,17 +414,9 @@ var LibraryGlimmoraPage = {
   },
 
   glimmora_page_show__deps: ['$GlimmoraPage'],
-  glimmora_page_show: function (rgba, width, height) {
-    var frame = GlimmoraPage.frame;
-    if (frame.width !== width || frame.height !== height) {
-      frame.width = width;
-      frame.height = height;
-      GlimmoraPage.laidOut = false;
-    }
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    GlimmoraPage.frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
-    GlimmoraPage.hasFrame = true;
-    GlimmoraPage.draw();
+  glimmora_page_show: function (rgba, width, height, lit) {
+    GlimmoraPage.pending = {rgba: rgba, width: width, height: height, lit: lit !== 0};
+    GlimmoraPage.requestDraw();
   },
 
   glimmora_page_fill__deps: ['$GlimmoraPage'],
@@ -228,20 +471,26 @@ var LibraryGlimmoraPage = {
     else console.info(line);
   },
 
+  glimmora_page_leave_full_screen__deps: ['$GlimmoraPage'],
   glimmora_page_leave_full_screen: function () {
-    if (document.fullscreenElement && document.exitFullscreen) {
-      document.exitFullscreen().catch(function () {});
-    }
+    GlimmoraPage.leaveFullScreen();
   },
 
   glimmora_page_idle__deps: ['$GlimmoraPage'],
   glimmora_page_idle: function (ticks) {
     GlimmoraPage.ticks = ticks;
-    GlimmoraPage.waiters = GlimmoraPage.waiters.filter(function (waiter) {
-      if (waiter.target > ticks) return true;
-      waiter.resolve(ticks);
-      return false;
+    GlimmoraPage.settle();
+  },
+
+  glimmora_page_sleep__deps: ['$GlimmoraPage'],
+  glimmora_page_sleep: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      GlimmoraPage.rouser = wakeUp;
     });
+  },
+
+  glimmora_page_trouble: function (text) {
+    glimmoraTrouble(UTF8ToString(text));
   },
 };
 

@@ -32,8 +32,17 @@ void CanvasPresenter::Flush() {
     if (!pending_) return;
     pending_ = false;
     const std::size_t count = indices_.size();
-    for (std::size_t i = 0; i < count; ++i) rgba_[i] = colours_[indices_[i]];
-    glimmora_page_show(reinterpret_cast<const unsigned char*>(rgba_.data()), width_, height_);
+    std::uint32_t any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        rgba_[i] = colours_[indices_[i]];
+        any |= rgba_[i];
+    }
+    // Alpha is 255 everywhere: a pixel is lit when its red, green or blue is.
+    std::uint32_t opaque = 0;
+    const std::uint8_t alphaOnly[4] = {0, 0, 0, 255};
+    std::memcpy(&opaque, alphaOnly, sizeof opaque);
+    const int lit = (any & ~opaque) != 0 ? 1 : 0;
+    glimmora_page_show(reinterpret_cast<const unsigned char*>(rgba_.data()), width_, height_, lit);
     ++framesShown_;
 }
 

@@ -5,18 +5,21 @@
 
 extern "C" {
 
-// Sets up the canvas, the "Full screen" control, the input listeners and
-// window.glimmora, once, before the first run.
-void glimmora_page_start(int simulatedClock);
+// Sets up the canvas, the controls, the input listeners and
+// window.glimmora, once, before the first run. keepAwake: hold a screen
+// wake lock while in full screen and visible.
+void glimmora_page_start(int simulatedClock, int keepAwake);
 // The address's search part ("?seed=1"), as a string the caller frees.
 char* glimmora_page_query();
 // The canvas's size in device pixels, first brought up to date with the
 // space the page gives it.
 int glimmora_page_canvas_width();
 int glimmora_page_canvas_height();
-// Shows a picture of width x height RGBA pixels on the canvas, scaled into
-// the place glimmora_place gives (the bars around it black).
-void glimmora_page_show(const unsigned char* rgba, int width, int height);
+// Shows a picture of width x height RGBA pixels on the canvas at the
+// screen's next frame, scaled into the place glimmora_place gives (the bars
+// around it black). The pixels stay readable until the next call. lit: some
+// pixel is not black.
+void glimmora_page_show(const unsigned char* rgba, int width, int height, int lit);
 // Fills a rectangle of the canvas (device pixels) with a colour.
 void glimmora_page_fill(int x, int y, int width, int height, int red, int green, int blue);
 // Draws a line of text on the canvas; the top-left corner of the text at x, y.
@@ -34,4 +37,9 @@ void glimmora_page_log(int level, const char* text);
 void glimmora_page_leave_full_screen();
 // The simulated clock stands still after `ticks` ticks, waiting for more.
 void glimmora_page_idle(int ticks);
+// Gives the browser its turn until the page wakes the program (shown
+// again, played, full screen entered or left, input, ticks granted).
+void glimmora_page_sleep();
+// Says on the page, in plain words, why the saver cannot go on.
+void glimmora_page_trouble(const char* text);
 }

@@ -24,7 +24,7 @@ namespace {
 constexpr double kLongestBusyMilliseconds = 50;
 // A wait without a timer returns this often, so the program looks again.
 constexpr DWORD kLongestWaitMilliseconds = 250;
-// How often the simulated clock, standing still, looks for new ticks.
+// How often a wait for nothing but messages looks again on the simulated clock.
 constexpr DWORD kIdlePollMilliseconds = 10;
 
 DWORD WallClockMilliseconds() {
@@ -48,6 +48,9 @@ void WebBackend::BeginRun(RunKind kind) {
     startNoted_ = false;
     queued_.clear();
     runStart_ = emscripten_get_now();
+    asleepMilliseconds_ = 0;
+    // A still page starts each run in the window on a complete picture.
+    holdUntilReady_ = paused_ && kind == RunKind::InWindow;
     // Unseeded, the engine seeds itself with whatever the clock reads: the
     // time of day, so each run differs.
     if (clockKind_ == ClockKind::Real) seed_ = WallClockMilliseconds();
@@ -93,6 +96,39 @@ bool WebBackend::Deliver(EventSink& sink) {
         any = true;
     }
     return any;
+}
+
+void WebBackend::Show() {
+    if (holdUntilReady_) {
+        if (!pictureReady_ || !pictureReady_()) return;
+        holdUntilReady_ = false;
+    }
+    presenter_.Flush();
+}
+
+bool WebBackend::ShouldSleep() const {
+    if (!queued_.empty()) return false;  // the run's end or input goes first
+    if (pageHidden_) return true;
+    return paused_ && run_ == RunKind::InWindow && !holdUntilReady_;
+}
+
+void WebBackend::SleepWhileStill() {
+    if (!ShouldSleep()) return;
+    Show();
+    asleepSince_ = emscripten_get_now();
+    asleep_ = true;
+    // The page wakes the wait whenever it is shown, played, or leaves or
+    // enters full screen; each wake looks again.
+    while (ShouldSleep()) glimmora_page_sleep();
+    asleep_ = false;
+    const double now = emscripten_get_now();
+    asleepMilliseconds_ += now - asleepSince_;
+    lastYield_ = now;
+}
+
+double WebBackend::RunMilliseconds() const {
+    const double now = emscripten_get_now();
+    return now - runStart_ - asleepMilliseconds_ - (asleep_ ? now - asleepSince_ : 0);
 }
 
 void WebBackend::NoteStarted() {
@@ -151,11 +187,12 @@ bool WebBackend::Raise(NativeId window) {
 
 DWORD WebBackend::Milliseconds() {
     if (clockKind_ != ClockKind::Real) return clock_.Now();
-    return seed_ + static_cast<DWORD>(static_cast<std::uint64_t>(emscripten_get_now() - runStart_));
+    return seed_ + static_cast<DWORD>(static_cast<std::uint64_t>(RunMilliseconds()));
 }
 
 void WebBackend::WaitEvents(DWORD timeout, EventSink& sink) {
     NoteStarted();
+    SleepWhileStill();
     switch (clockKind_) {
         case ClockKind::Real:
             WaitReal(timeout, sink);
@@ -175,7 +212,7 @@ void WebBackend::YieldWhenBusy() {
 
 void WebBackend::WaitReal(DWORD timeout, EventSink& sink) {
     bool any = Deliver(sink);
-    presenter_.Flush();
+    Show();
     if (any) return;
     if (timeout == 0) {
         YieldWhenBusy();
@@ -187,14 +224,14 @@ void WebBackend::WaitReal(DWORD timeout, EventSink& sink) {
 
 void WebBackend::WaitSeeded(DWORD timeout, EventSink& sink) {
     bool any = Deliver(sink);
-    presenter_.Flush();
+    Show();
     if (any) return;
     // The wait for the timer is over at once on this clock, and the time
     // charged for the rows drawn counts as passed; then the real clock
     // catches up, so a tick takes its 30 ms.
     if (timeout != 0 && timeout != platform::kWaitForever) clock_.Advance(timeout);
     const double simulated = static_cast<double>(clock_.Now() - seed_);
-    const double lead = simulated - (emscripten_get_now() - runStart_);
+    const double lead = simulated - RunMilliseconds();
     if (lead >= 1) {
         Yield(static_cast<DWORD>(std::min<double>(lead, kLongestWaitMilliseconds)));
     } else if (timeout == platform::kWaitForever) {
@@ -208,12 +245,14 @@ void WebBackend::WaitSeeded(DWORD timeout, EventSink& sink) {
 void WebBackend::WaitSimulated(DWORD timeout, EventSink& sink) {
     bool idleNoted = false;
     while (clock_.TicksDone() >= clock_.TicksGranted()) {
-        presenter_.Flush();
+        Show();
         if (!idleNoted) {
             glimmora_page_idle(clock_.TicksDone());
             idleNoted = true;
         }
-        Yield(kIdlePollMilliseconds);
+        // advance() and input wake the wait.
+        glimmora_page_sleep();
+        lastYield_ = emscripten_get_now();
         if (Deliver(sink)) return;
     }
     if (Deliver(sink)) return;
@@ -271,9 +310,10 @@ void WebBackend::RasteriseText(const platform::PageBuffer& page, const platform:
 }
 
 int WebBackend::MessageBox(NativeId, const char* text, const char* caption, UINT) {
-    // Nobody could answer a box: its text goes to the console.
+    // Nobody could answer a box: its text goes on the page and the console.
     const std::string line = std::string(caption) + ": " + text;
     glimmora_page_log(2, line.c_str());
+    glimmora_page_trouble(line.c_str());
     return IDOK;
 }
 
@@ -286,6 +326,9 @@ void WebBackend::DebugOutput(const char* text) {
 void WebBackend::Exit(UINT code) {
     const std::string line = "glimmora: the program ended with code " + std::to_string(code);
     glimmora_page_log(code == 0 ? 0 : 2, line.c_str());
+    glimmora_page_trouble(("The saver stopped (code " + std::to_string(code) +
+                           "). Reload the page to start it again.")
+                              .c_str());
     std::_Exit(static_cast<int>(code & 0xFF));
 }
 

@@ -9,7 +9,14 @@
 //
 // Waiting: the program's wait for its next message gives the browser its
 // turn (emscripten_sleep under ASYNCIFY), so the saver's own message loop
-// runs unchanged; the latest presented page is shown before each wait.
+// runs unchanged; the latest presented page is handed to the page before
+// each wait, and the page draws it at the screen's next frame.
+//
+// Asleep: while the page is hidden (a background tab, a minimised window, a
+// locked phone), or paused in the window, the wait blocks until the page
+// wakes it: no tick, no drawing. The time asleep does not count on the
+// run's clock, so the saver goes on where it was. A run that starts paused
+// (reduced motion) draws its first picture unseen and shows it, still.
 //
 // The clock, one of three:
 //   real       the browser's; the engine seeds itself from the time of day
@@ -47,9 +54,21 @@ class WebBackend final : public platform::Backend {
     bool RunEndedFromOutside() const { return endedFromOutside_; }
     // Called once a run, when the saver has started and first waits.
     void SetRunStarted(std::function<void()> started) { started_ = std::move(started); }
+    // Whether the run's picture is complete and in full colour: what a run
+    // that starts paused shows.
+    void SetPictureReady(std::function<bool()> ready) { pictureReady_ = std::move(ready); }
 
     // --- From the page's script.
     void FullScreenChanged(bool on);
+    // The page hidden (or shown again), paused (or playing) by the user.
+    void SetHidden(bool hidden) { pageHidden_ = hidden; }
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool Hidden() const { return pageHidden_; }
+    bool Paused() const { return paused_; }
+    // Whether the program is blocked in its wait, neither ticking nor drawing.
+    bool Asleep() const { return asleep_; }
+    // Milliseconds the run has been awake: the time on its clock.
+    double RunMilliseconds() const;
     // Input for the saver window; kept only while a full-screen run takes it.
     void Input(const platform::InputEvent& event);
 
@@ -85,6 +104,11 @@ class WebBackend final : public platform::Backend {
     // Ends the current run (whatever its grace) and names the next one.
     void EndRunFromOutside(RunKind next);
     bool Deliver(platform::EventSink& sink);
+    // Hands the latest page to the page's script, unless the run is still
+    // drawing a picture to show still.
+    void Show();
+    bool ShouldSleep() const;
+    void SleepWhileStill();
     void WaitReal(DWORD timeout, platform::EventSink& sink);
     void WaitSeeded(DWORD timeout, platform::EventSink& sink);
     void WaitSimulated(DWORD timeout, platform::EventSink& sink);
@@ -105,6 +129,13 @@ class WebBackend final : public platform::Backend {
     bool pageFullScreen_ = false;
     bool startNoted_ = false;
     std::function<void()> started_;
+    std::function<bool()> pictureReady_;
+    bool pageHidden_ = false;
+    bool paused_ = false;
+    bool holdUntilReady_ = false;
+    bool asleep_ = false;
+    double asleepMilliseconds_ = 0;  // this run's time asleep before the current sleep
+    double asleepSince_ = 0;         // when the current sleep began
 
     std::vector<platform::NativeId> windows_;  // open, oldest first
     platform::NativeId nextWindow_ = 1;

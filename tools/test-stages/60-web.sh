@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # The saver in the browser (platform/web), built with Emscripten:
-#   build-web/index.html, index.js, index.wasm   the page (nothing fetched
-#                                               from elsewhere)
-#   build-packages/Glimmora-web.zip             the page and a read-me
+#   build-web/index.html, index.js, index.wasm   the page to serve (nothing
+#                                               fetched from elsewhere), with
+#                                               its service worker, manifest
+#                                               and icons
+#   build-web/single/index.html                 the page in one file
+#   build-web/test-page/                        the page the browser tests
+#                                               drive (the tests' clock)
+#   build-packages/Glimmora-web.zip             the one-file page, which works
+#                                               opened from disk, and a read-me
 # and puppeteer-core for the browser tests (tests/e2e/web, npm ci from its
 # lock file; skipped while node_modules is that lock file's install).
 # shellcheck source=lib/stage.sh
@@ -15,16 +21,19 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DGLIMMORA_BUILD_TESTS=OFF -DGLIMMORA_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$dir" -j "$jobs"
-for file in index.html index.js index.wasm; do
+served=(index.html index.js index.wasm sw.js manifest.webmanifest icon-192.png icon-512.png)
+for file in "${served[@]/#/}" "${served[@]/#/test-page/}" single/index.html; do
     [[ -s "$dir/$file" ]] || { echo "missing $dir/$file" >&2; exit 1; }
 done
 echo "$dir/index.html"
+echo "page: $(cat "$dir"/index.{html,js,wasm} | wc -c) bytes, $(cat "$dir"/index.{html,js,wasm} |
+    gzip -9 | wc -c) gzipped (index.html, index.js, index.wasm)"
 
 mkdir -p "$out"
 stage="$out/web-stage"
 rm -rf "$stage" "$out/Glimmora-web.zip"
 mkdir -p "$stage/Glimmora-web"
-cp "$dir"/index.html "$dir"/index.js "$dir"/index.wasm "$stage/Glimmora-web/"
+cp "$dir"/single/index.html "$stage/Glimmora-web/"
 cp packaging/web/ReadMe.txt "$stage/Glimmora-web/"
 (cd "$stage" && zip -q -X -9 -r "../Glimmora-web.zip" Glimmora-web)
 rm -rf "$stage"

@@ -1,8 +1,10 @@
 // The page's browser tests, one case a run:
 //   node cases.mjs CASE WEB_DIR [GLIMMORA_RENDER | PACKAGES_DIR]
 // (deterministic and query need glimmora-render, zip the packages' folder).
-// CASE is one of the names in kCases below. The page is always served over
-// loopback from a copy in a temporary folder of its own.
+// CASE is one of the names in kCases below. The page is served over
+// loopback from a copy in a temporary folder of its own, except the zip's,
+// which is opened from disk. Cases that drive the simulated clock use the
+// tests' build of the page (WEB_DIR/test-page); the others the shipped one.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -22,10 +24,16 @@ const kSeeds = [1, 3141592653];
 const kPatternSeed = 5;
 const kPatternTick = 100;
 
-async function openPage(browser, webDir, query, width, height) {
-  const copy = t.copyOfPage(webDir);
+async function openPage(browser, webDir, query, width, height, options = {}) {
+  const copy = t.copyOfPage(webDir, options.omit || []);
   const server = await t.serve(copy.root);
-  return t.open(browser, `${server.base}${copy.urlPath}index.html${query}`, width, height);
+  return t.open(browser, `${server.base}${copy.urlPath}index.html${query}`, width, height,
+                options);
+}
+
+// The build of the page that takes the tests' clock.
+function testPage(webDir) {
+  return path.join(webDir, 'test-page');
 }
 
 // Waits until the canvas shows the plasma (many colours, most pixels lit) in
@@ -62,6 +70,11 @@ function checkSamePicture(got, want, what) {
   }
   t.check(differing === 0,
           `${what}: ${differing} pixels differ from glimmora-render's, the first at ${firstAt}`);
+}
+
+// The page's message about why it cannot go on, or null.
+async function troubleText(page) {
+  return page.$eval('#trouble', (element) => (element.hidden ? null : element.textContent));
 }
 
 function checkNoErrors(console, what) {
@@ -153,7 +166,7 @@ const kCases = {
       t.run(render, ['animate', '--seed', String(seed), '--ticks', String(kLastTick), '--every',
                      String(kTickStep), '--out', gif]);
       const {page, console} =
-          await openPage(browser, webDir, `?seed=${seed}&clock=simulated`, kPage.width,
+          await openPage(browser, testPage(webDir), `?seed=${seed}&clock=simulated`, kPage.width,
                          kPage.height);
       let ticks = 0;
       for (let frame = 0; 1 + frame * kTickStep <= kLastTick; ++frame) {
@@ -223,15 +236,29 @@ const kCases = {
     const bad = [
       ['?seed=abc', 'seed='], ['?seed=4294967296', 'seed='], ['?seed=-1', 'seed='],
       ['?pattern=46', 'pattern='], ['?pattern=-3', 'pattern='], ['?pattern=', 'pattern='],
-      ['?pattern=1e1', 'pattern='], ['?clock=fast', 'clock='], ['?colour=red', 'colour'],
-      ['?%zz=%', '%zz'], ['?seed=7&pattern=x&speed=9', 'speed'],
+      ['?pattern=1e1', 'pattern='], ['?clock=fast', '"clock"'], ['?colour=red', 'colour'],
+      ['?%zz=%', '%zz'], ['?seed=7&pattern=x&speed=9', 'speed'], ['?awake=on', 'awake='],
+      // The shipped page has no tests' clock: a link cannot stop its picture.
+      ['?clock=simulated', 'clock'],
+      // However long the query, a few lines (the test's server takes up to
+      // 16 KB of address).
+      [`?y=${'z'.repeat(2000)}&${Array.from({length: 3000}, () => 'x=1').join('&')}`,
+       '2998 more'],
     ];
     for (const [query, named] of bad) {
+      const what = query.length > 60 ? `${query.slice(0, 60)}...` : query;
       const {page, console} = await openPage(browser, webDir, query, 640, 480);
-      await waitForPlasma(page, null, query);
-      checkNoErrors(console, query);
+      await waitForPlasma(page, null, what);
+      checkNoErrors(console, what);
       const lines = console.filter((line) => line.type === 'warn' && line.text.includes(named));
-      t.check(lines.length > 0, `${query}: no console line about ${named}`);
+      t.check(lines.length > 0, `${what}: no console line about ${named}`);
+      const warnings = console.filter((line) => line.type === 'warn' &&
+                                                line.text.startsWith('glimmora:'));
+      const size = warnings.reduce((sum, line) => sum + line.text.length, 0);
+      t.check(warnings.length <= 4 && size < 600,
+              `${what}: ${warnings.length} warnings, ${size} characters: ` +
+              warnings.map((line) => line.text.slice(0, 80)).join(' | '));
+      t.check((await t.status(page)).clock !== 'simulated', `${what}: on the tests' clock`);
       await page.close();
     }
 
@@ -240,7 +267,8 @@ const kCases = {
     const work = t.temporaryFolder('pattern');
     for (const pattern of [0, 17, 45]) {
       const query = `?pattern=${pattern}&seed=${kPatternSeed}&clock=simulated`;
-      const {page, console} = await openPage(browser, webDir, query, kPage.width, kPage.height);
+      const {page, console} =
+          await openPage(browser, testPage(webDir), query, kPage.width, kPage.height);
       await page.evaluate((n) => window.glimmora.advance(n), kPatternTick);
       const png = path.join(work, `pattern-${pattern}.png`);
       t.run(render, ['pattern', String(pattern), '--out', png, '--seed', String(kPatternSeed),
@@ -271,24 +299,246 @@ const kCases = {
             `?seed=2718 draws pattern ${patterns[0]} second, then pattern ${patterns[1]}`);
   },
 
-  // The zip in build-packages/ holds the page, and the page unpacked from it
-  // works where it is unpacked.
+  // The zip in build-packages/ holds the page in one file, which shows the
+  // plasma opened from disk where it is unpacked, as a double-click opens it.
   async zip(browser, webDir, packagesDir) {
     const zip = path.join(packagesDir, 'Glimmora-web.zip');
     t.check(fs.existsSync(zip), `missing ${zip} (tools/test-stages/60-web.sh)`);
     const unpacked = t.temporaryFolder('zip');
     t.run('unzip', ['-q', zip, '-d', unpacked]);
     const folder = path.join(unpacked, 'Glimmora-web');
-    for (const file of t.kPageFiles) {
-      const inZip = path.join(folder, file);
-      t.check(fs.existsSync(inZip), `the zip has no Glimmora-web/${file}`);
-      t.check(fs.readFileSync(inZip).equals(fs.readFileSync(path.join(webDir, file))),
-              `Glimmora-web/${file} differs from the build's`);
-    }
+    const inZip = path.join(folder, 'index.html');
+    t.check(fs.existsSync(inZip), 'the zip has no Glimmora-web/index.html');
+    t.check(fs.readFileSync(inZip).equals(fs.readFileSync(path.join(webDir, 'single', 'index.html'))),
+            'Glimmora-web/index.html differs from the build\'s one-file page');
     t.check(fs.existsSync(path.join(folder, 'ReadMe.txt')), 'the zip has no ReadMe.txt');
-    const {page, console} = await openPage(browser, folder, '', 800, 600);
+    const {page, console} = await t.open(browser, `file://${inZip}`, 800, 600);
     await waitForPlasma(page, {x: 0, y: 0, width: 800, height: 600}, 'the unpacked page');
+    const trouble = await troubleText(page);
+    t.check(trouble === null, `the unpacked page says: ${trouble}`);
     checkNoErrors(console, 'the unpacked page');
+  },
+
+  // Where the page cannot start, it says so on the page, with what to do.
+  async failures(browser, webDir) {
+    const cases = [
+      // This Chromium keeps WebAssembly with --noexpose_wasm; without its
+      // compilers (--jitless) it has none.
+      {what: 'without WebAssembly', args: ['--js-flags=--jitless'],
+       says: /WebAssembly/, check: () => typeof WebAssembly === 'undefined'},
+      {what: 'without SIMD', says: /SIMD/,
+       before: (page) => page.evaluateOnNewDocument(() => {
+         WebAssembly.validate = () => false;
+       })},
+      {what: 'without index.wasm', omit: ['index.wasm'], says: /index\.wasm/},
+      {what: 'without index.js', omit: ['index.js'], says: /index\.js/},
+      {what: 'the served page opened from disk', fromDisk: true, says: /Glimmora-web\.zip/},
+    ];
+    for (const c of cases) {
+      const own = c.args ? await t.launch(c.args) : browser;
+      const options = {omit: c.omit, before: c.before, started: false};
+      const {page} = c.fromDisk ?
+          await t.open(own, `file://${t.copyOfPage(webDir).folder}/index.html`, 640, 480, options) :
+          await openPage(own, webDir, '', 640, 480, options);
+      if (c.check) t.check(await page.evaluate(c.check), `${c.what}: the browser is not so`);
+      const until = Date.now() + 15000;
+      let text = null;
+      while ((text = await troubleText(page)) === null && Date.now() < until) await t.sleep(100);
+      t.check(text !== null, `${c.what}: the page says nothing`);
+      t.check(c.says.test(text), `${c.what}: the page says "${text}"`);
+      t.check(text.length < 400, `${c.what}: a long message: "${text}"`);
+      if (own !== browser) await own.close();
+      else await page.close();
+    }
+  },
+
+  // A tab brought behind another stops ticking and drawing, and goes on
+  // where it was once in front again.
+  async hidden(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '?seed=11', 640, 480);
+    await t.waitForStatus(page, (s) => s.ticks >= 20 && s.frames >= 20, 'the first ticks');
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const asleep = await t.waitForStatus(page, (s) => s.hidden && s.asleep, 'falling asleep', 5);
+    await t.sleep(1500);
+    const later = await t.status(page);
+    t.check(later.ticks === asleep.ticks && later.frames === asleep.frames,
+            `hidden: ${later.ticks - asleep.ticks} ticks and ${later.frames - asleep.frames} ` +
+            'frames in 1.5 s');
+    // Where it was: the run's clock leaves out the time hidden.
+    t.check(later.awakeMs - asleep.awakeMs < 100,
+            `hidden for 1.5 s, the run's clock moved on ${later.awakeMs - asleep.awakeMs} ms`);
+    await page.bringToFront();
+    const shown = await t.waitForStatus(page, (s) => !s.hidden && s.ticks >= later.ticks + 5,
+                                        'ticking again', 10);
+    t.check(shown.awakeMs > later.awakeMs, 'shown again, the run\'s clock stands still');
+    await waitForPlasma(page, null, 'shown again');
+    checkNoErrors(console, 'hidden');
+  },
+
+  // A phone (390 x 844 CSS pixels, touch, 3 device pixels to one): the
+  // picture letterboxed top and bottom; in full screen a tap within the
+  // grace is ignored and a swipe after it ends the saver.
+  async phone(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '', 390, 844, {
+      deviceScaleFactor: 3,
+      before: (p) => p.setViewport({width: 390, height: 844, deviceScaleFactor: 3,
+                                    isMobile: true, hasTouch: true}),
+    });
+    const size = {width: 1170, height: 2532};
+    const place = await page.evaluate((w, h) => {
+      const at = _glimmora_place(640, 480, w, h) >> 2;
+      return {x: HEAP32[at], y: HEAP32[at + 1], width: HEAP32[at + 2], height: HEAP32[at + 3]};
+    }, size.width, size.height);
+    t.check(place.x === 0 && place.width === size.width && place.y > 0,
+            `the place on a phone: ${JSON.stringify(place)}`);
+    const picture = await waitForPlasma(page, place, 'on a phone', size);
+    await checkLetterbox(page, picture, {areaWidth: size.width, areaHeight: size.height, ...place},
+                         'on a phone');
+
+    await page.tap('#full-screen');
+    await t.waitForStatus(page, (s) => s.run === 'full screen', 'entering full screen');
+    const inFullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+    t.check(await inFullScreen(), 'the phone is not in full screen');
+    await page.touchscreen.tap(200, 400);
+    await t.sleep(400);
+    t.check(await inFullScreen(), 'a tap within the grace left full screen');
+    t.check((await t.status(page)).run === 'full screen', 'a tap within the grace ended the saver');
+    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing', 40);
+    await page.touchscreen.touchStart(200, 600);
+    await page.touchscreen.touchMove(200, 450);
+    await page.touchscreen.touchEnd();
+    await t.waitForStatus(page, (s) => s.run === 'window', 'a swipe leaving full screen', 5);
+    for (let i = 0; i < 50 && (await inFullScreen()); ++i) await t.sleep(100);
+    t.check(!(await inFullScreen()), 'after a swipe the page stays in full screen');
+    checkNoErrors(console, 'phone');
+  },
+
+  // Without the Fullscreen API (an iPhone's browser) the control fills the
+  // window with the saver and says so; input ends it as in full screen.
+  async no_full_screen(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '', 800, 600, {
+      before: (p) => p.evaluateOnNewDocument(() => {
+        delete Element.prototype.requestFullscreen;
+        delete Element.prototype.webkitRequestFullscreen;
+      }),
+    });
+    await waitForPlasma(page, null, 'before');
+    const shown = (selector) => page.$eval(selector, (element) =>
+      !element.hidden && element.getClientRects().length > 0);
+    const enter = async () => {
+      await page.click('#full-screen');
+      await t.waitForStatus(page, (s) => s.run === 'full screen', 'filling the window');
+      t.check(!(await shown('#full-screen')), 'the control stays over the saver');
+      const note = await page.$eval('#note', (element) => element.textContent);
+      t.check(await shown('#note') && /fills the window/.test(note), `the note says "${note}"`);
+    };
+    await enter();
+    await page.keyboard.press('KeyA');
+    await t.sleep(400);
+    t.check((await t.status(page)).run === 'full screen', 'a key within the grace ended it');
+    await page.keyboard.press('Escape');
+    await t.waitForStatus(page, (s) => s.run === 'window', 'Escape ending it at once', 5);
+    t.check(await shown('#full-screen'), 'the control does not come back');
+
+    await enter();
+    await t.waitForStatus(page, (s) => s.messages >= 210, 'the grace passing', 40);
+    await page.mouse.click(400, 300);
+    await t.waitForStatus(page, (s) => s.run === 'window', 'a click ending it', 5);
+    await waitForPlasma(page, null, 'back in the window');
+    checkNoErrors(console, 'without full screen');
+  },
+
+  // Reduced motion: a still picture and a Play control; the picture moves
+  // once played, and Space stills it again.
+  async reduced_motion(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '', 640, 480, {
+      before: (p) => p.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]),
+    });
+    const control = () => page.$eval('#pause', (element) =>
+      ({text: element.textContent, opacity: getComputedStyle(element.parentNode).opacity}));
+    const still = async (what) => {
+      await t.waitForStatus(page, (s) => s.paused && s.asleep, `${what}: falling still`);
+      const first = await waitForPlasma(page, null, what);
+      await t.sleep(1000);
+      const second = await t.canvasPixels(page);
+      t.check(Buffer.compare(first.rgba, second.rgba) === 0, `${what}: the picture moves`);
+    };
+    await still('reduced motion');
+    const play = await control();
+    t.check(play.text === 'Play' && play.opacity === '1', `the control: ${JSON.stringify(play)}`);
+    await page.click('#pause');
+    const first = await t.canvasPixels(page);
+    await t.sleep(1000);
+    const second = await t.canvasPixels(page);
+    t.check(Buffer.compare(first.rgba, second.rgba) !== 0, 'played, the picture stays still');
+    t.check((await control()).text === 'Pause', 'played, the control does not say Pause');
+    await page.mouse.move(10, 400);
+    await page.keyboard.press('Space');
+    await still('paused with Space');
+    checkNoErrors(console, 'reduced motion');
+  },
+
+  // Served once over http, the page reloads offline from its service worker.
+  async offline(browser, webDir) {
+    const {page, console} = await openPage(browser, webDir, '?seed=4', 640, 480);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+                               {timeout: 20000});
+    await waitForPlasma(page, null, 'online');
+    const manifest = await page.$eval('link[rel="manifest"]', (link) => link.href);
+    t.check(/manifest\.webmanifest$/.test(manifest), `the manifest link: ${manifest}`);
+    await page.setOfflineMode(true);
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
+    await waitForPlasma(page, null, 'offline');
+    t.check((await t.status(page)).clock === 'seeded', 'offline, the query is lost');
+    checkNoErrors(console.filter((line) => !/request failed|net::ERR_INTERNET/.test(line.text)),
+                  'offline');
+  },
+
+  // ?awake=1 holds a screen wake lock in full screen and lets it go on
+  // leaving; without it the page never asks. The browser's wake lock is
+  // replaced by one that records what it is asked.
+  async awake(browser, webDir) {
+    const stub = (p) => p.evaluateOnNewDocument(() => {
+      window.wakeLog = [];
+      Object.defineProperty(Navigator.prototype, 'wakeLock', {
+        configurable: true,
+        get: () => ({
+          request: async (type) => {
+            window.wakeLog.push(`request ${type}`);
+            const listeners = [];
+            return {
+              released: false,
+              addEventListener: (name, listener) => listeners.push(listener),
+              release: async function () {
+                window.wakeLog.push('release');
+                this.released = true;
+                listeners.forEach((listener) => listener());
+              },
+            };
+          },
+        }),
+      });
+    });
+    for (const [query, want] of [['?awake=1', ['request screen', 'release']], ['', []]]) {
+      const {page, console} = await openPage(browser, webDir, query, 640, 480, {before: stub});
+      await waitForPlasma(page, null, query);
+      const log = () => page.evaluate(() => window.wakeLog.slice());
+      t.check((await log()).length === 0, `${query}: asked in the window: ${await log()}`);
+      await page.click('#full-screen');
+      await t.waitForStatus(page, (s) => s.run === 'full screen', 'entering full screen');
+      await t.sleep(300);
+      t.check(JSON.stringify(await log()) === JSON.stringify(want.slice(0, 1)),
+              `${query}: in full screen: ${await log()}`);
+      await page.evaluate(() => document.exitFullscreen());
+      await t.waitForStatus(page, (s) => s.run === 'window', 'leaving full screen');
+      await t.sleep(300);
+      t.check(JSON.stringify(await log()) === JSON.stringify(want),
+              `${query}: after full screen: ${await log()}`);
+      checkNoErrors(console, query);
+      await page.close();
+    }
   },
 };
 

@@ -10,12 +10,16 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 export const kChromium = process.env.GLIMMORA_CHROMIUM || '/usr/bin/chromium';
-export const kPageFiles = ['index.html', 'index.js', 'index.wasm'];
+// The served page: its program, its service worker, manifest and icons.
+export const kPageFiles = ['index.html', 'index.js', 'index.wasm', 'sw.js',
+                           'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 export function fail(message) {
@@ -38,12 +42,13 @@ export function temporaryFolder(name) {
 }
 
 // The page's files copied into a folder a few levels down, so the page is
-// seen to work from any folder it is served from.
-export function copyOfPage(webDir) {
+// seen to work from any folder it is served from; `omit` names files left
+// out.
+export function copyOfPage(webDir, omit = []) {
   const root = temporaryFolder('served');
   const folder = path.join(root, 'some', 'folder');
   fs.mkdirSync(folder, {recursive: true});
-  for (const file of kPageFiles) {
+  for (const file of kPageFiles.filter((name) => !omit.includes(name))) {
     const from = path.join(webDir, file);
     check(fs.existsSync(from), `missing ${from} (tools/test-stages/60-web.sh builds it)`);
     fs.copyFileSync(from, path.join(folder, file));
@@ -88,7 +93,10 @@ export async function launch(extraArgs = []) {
 }
 
 // A new tab showing `url` at the given size, its console collected.
-export async function open(browser, url, width, height) {
+// `before(page)` runs before the page loads (emulation, stubs); with
+// `started` false the page is not awaited to start its program.
+export async function open(browser, url, width, height,
+                           {before = null, started = true, deviceScaleFactor = 1} = {}) {
   const page = await browser.newPage();
   const console = [];
   page.on('console', (message) => console.push({type: message.type(), text: message.text()}));
@@ -100,9 +108,10 @@ export async function open(browser, url, width, height) {
       console.push({type: 'error', text: `${response.status()} for ${response.url()}`});
     }
   });
-  await page.setViewport({width, height, deviceScaleFactor: 1});
+  await page.setViewport({width, height, deviceScaleFactor});
+  if (before) await before(page);
   await page.goto(url, {waitUntil: 'load'});
-  await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
+  if (started) await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
   return {page, console};
 }
 
@@ -183,13 +192,13 @@ export function run(program, args, options = {}) {
   return result.stdout;
 }
 
-// Runs a test case: its body gets a browser; the case passes when the body
-// returns and fails (exit 1) on any error.
-export async function runCase(name, body) {
+// Runs a test case: its body gets a browser (launched with `args` added);
+// the case passes when the body returns and fails (exit 1) on any error.
+export async function runCase(name, body, args = []) {
   const started = Date.now();
   let browser;
   try {
-    browser = await launch();
+    browser = await launch(args);
     await body(browser);
     console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     await browser.close();

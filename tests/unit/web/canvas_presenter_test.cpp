@@ -13,15 +13,16 @@ struct Shown {
     std::vector<unsigned char> rgba;
     int width = 0;
     int height = 0;
+    int lit = 0;
 };
 std::vector<Shown> shown;
 
 }  // namespace
 
 // The page's script, as the presenter sees it.
-extern "C" void glimmora_page_show(const unsigned char* rgba, int width, int height) {
+extern "C" void glimmora_page_show(const unsigned char* rgba, int width, int height, int lit) {
     shown.push_back(
-        Shown{std::vector<unsigned char>(rgba, rgba + 4 * width * height), width, height});
+        Shown{std::vector<unsigned char>(rgba, rgba + 4 * width * height), width, height, lit});
 }
 
 namespace {
@@ -86,6 +87,26 @@ TEST_F(CanvasPresenterTest, KeepsACopySoThePageMayChangeBeforeTheFlush) {
     presenter.Flush();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rgba[0], 10);
+}
+
+// The page times its first lit picture by this mark: black through the
+// palette (opaque as it is) is not lit; one pixel of any colour is.
+TEST_F(CanvasPresenterTest, SaysWhetherAnyPixelIsLit) {
+    struct Case {
+        BYTE red, green, blue;
+        int lit;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 1}, Case{0, 1, 0, 1}, Case{0, 0, 1, 1}}) {
+        for (PALETTEENTRY& entry : palette) entry = PALETTEENTRY{0, 0, 0, 0};
+        palette[3] = PALETTEENTRY{c.red, c.green, c.blue, 0};
+        const BYTE pixels[4] = {1, 2, 1, 3};
+        CanvasPresenter presenter;
+        shown.clear();
+        presenter.Present(PageView{pixels, 2, 2, 2}, palette);
+        presenter.Flush();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].lit, c.lit) << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+    }
 }
 
 TEST_F(CanvasPresenterTest, AnEmptyPageIsNotShown) {
