@@ -41,26 +41,7 @@ done
 
 # shellcheck source=bench/lib/measure.sh
 source "$root/bench/lib/measure.sh"
-# shellcheck source=tests/e2e/lib/process_tree.sh
-source "$root/tests/e2e/lib/process_tree.sh"
-user="${GLIMMORA_TEST_USER:-glimmora-e2e}"
-as_user=()
-if [[ "$(id -u)" == 0 ]]; then
-    getent passwd "$user" >/dev/null ||
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-    as_user=(runuser -u "$user" --)
-fi
-
-# wait_for PARENT NAME: the pid of NAME once it runs below PARENT.
-wait_for() {
-    local pid
-    for _ in $(seq 100); do
-        pid="$(descendant "$1" "$2")" && { echo "$pid"; return 0; }
-        sleep 0.1
-    done
-    echo "asleep-wakeups: $2 did not start" >&2
-    exit 1
-}
+use_unprivileged_user
 
 # rate PID: PID's wake-ups a second over the window.
 rate() {

@@ -35,33 +35,16 @@ done
 
 # shellcheck source=bench/lib/measure.sh
 source "$root/bench/lib/measure.sh"
-# shellcheck source=tests/e2e/lib/process_tree.sh
-source "$root/tests/e2e/lib/process_tree.sh"
-user="${GLIMMORA_TEST_USER:-glimmora-e2e}"
-as_user=()
-if [[ "$(id -u)" == 0 ]]; then
-    getent passwd "$user" >/dev/null ||
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-    as_user=(runuser -u "$user" --)
-fi
+use_unprivileged_user
 mkdir "$work/bin"
 cp "$build/bin/glimmora" "$build/bin/glimmora-idle" "$build/tests/glimmora_user_activity" \
     "$build/tests/glimmora_mutter_input" "$work/bin/"
 chmod -R 755 "$work/bin"
 
-switches() { awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"; }
 status_kb() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 
-# wait_for PARENT NAME: the pid of NAME once it runs below PARENT.
-wait_for() {
-    local pid
-    for _ in $(seq 150); do
-        pid="$(descendant "$1" "$2")" && { echo "$pid"; return 0; }
-        sleep 0.1
-    done
-    echo "idle-cost-wayland: $2 did not start: $(cat "$work"/idle-*.err 2>/dev/null) $(tail -n 5 "$work"/*.log)" >&2
-    exit 1
-}
+# What a start that failed left behind, for the line wait_for prints.
+start_failure_details() { echo "$(cat "$work"/idle-*.err 2>/dev/null) $(tail -n 5 "$work"/*.log)"; }
 
 # measure DESKTOP: the compositor, glimmora-idle on it, the user active for
 # the period; prints one line of figures.
@@ -125,9 +108,9 @@ measure() {
     pids+=("$user_at_work")
 
     local s0 c0 t0 s1 c1 t1
-    s0=$(switches "$idle"); c0=$(cpu_ns "$idle"); t0=$(date +%s%N)
+    s0=$(context_switches "$idle"); c0=$(cpu_ns "$idle"); t0=$(date +%s%N)
     sleep "$seconds"
-    s1=$(switches "$idle"); c1=$(cpu_ns "$idle"); t1=$(date +%s%N)
+    s1=$(context_switches "$idle"); c1=$(cpu_ns "$idle"); t1=$(date +%s%N)
     kill "$user_at_work" 2>/dev/null || true
     kill -0 "$idle" 2>/dev/null || { echo "idle-cost-wayland: glimmora-idle ended on $desktop" >&2; exit 1; }
     local rss hwm

@@ -30,9 +30,6 @@ done
 # shellcheck source=bench/lib/measure.sh
 source "$root/bench/lib/measure.sh"
 
-# switches PID: voluntary and involuntary context switches so far: every
-# wake-up of a process that sleeps in its event loop is one.
-switches() { awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"; }
 status_kb() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 
 mkfifo "$work/displayfd"
@@ -67,9 +64,9 @@ grep -q "org.freedesktop.ScreenSaver (ours)" "$work/idle.err" ||
 mover=$!
 pids+=("$mover")
 
-s0=$(switches "$idle_pid"); c0=$(cpu_ns "$idle_pid"); t0=$(date +%s%N)
+s0=$(context_switches "$idle_pid"); c0=$(cpu_ns "$idle_pid"); t0=$(date +%s%N)
 sleep "$seconds"
-s1=$(switches "$idle_pid"); c1=$(cpu_ns "$idle_pid"); t1=$(date +%s%N)
+s1=$(context_switches "$idle_pid"); c1=$(cpu_ns "$idle_pid"); t1=$(date +%s%N)
 kill "$mover"
 kill -0 "$idle_pid" 2>/dev/null || { echo "idle-cost: glimmora-idle ended" >&2; exit 1; }
 rss=$(status_kb "$idle_pid" VmRSS)

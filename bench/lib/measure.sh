@@ -5,6 +5,14 @@
 #   pids                processes to end at the end: pids+=("$!")
 #   $work/frame-count   counts XDamage updates of a display: frame-count SECONDS
 #   cpu_ns PID          the CPU time of a process, all its threads, in ns
+#   use_unprivileged_user   sets user, the unprivileged user compositors and
+#                       daemons need (GLIMMORA_TEST_USER, default glimmora-e2e;
+#                       made when missing), and as_user, the command prefix that
+#                       runs as it (empty unless we are root)
+#   wait_for PARENT NAME  the pid of NAME once it runs at or below PARENT, within
+#                       15 s; otherwise a line (and start_failure_details, when
+#                       the script defines it) and exit 1
+#   context_switches PID, descendant PID NAME   (tests/e2e/lib/process_tree.sh)
 work="$(mktemp -d "/tmp/glimmora-$(basename "$0" .sh).XXXXXX")"
 chmod 755 "$work"
 pids=()
@@ -24,4 +32,28 @@ cpu_ns() {
         total=$((total + ns))
     done
     echo "$total"
+}
+
+# shellcheck source=tests/e2e/lib/process_tree.sh
+source "$root/tests/e2e/lib/process_tree.sh"
+
+use_unprivileged_user() {
+    user="${GLIMMORA_TEST_USER:-glimmora-e2e}"
+    as_user=()
+    if [[ "$(id -u)" == 0 ]]; then
+        getent passwd "$user" >/dev/null ||
+            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+        as_user=(runuser -u "$user" --)
+    fi
+}
+
+wait_for() {
+    local pid
+    for _ in $(seq 150); do
+        pid="$(descendant "$1" "$2")" && { echo "$pid"; return 0; }
+        sleep 0.1
+    done
+    echo "$(basename "$0" .sh): $2 did not start" >&2
+    if declare -F start_failure_details >/dev/null; then start_failure_details >&2; fi
+    exit 1
 }
