@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/headless/Headless.h"
 #include "platform/platform.h"
 
@@ -62,6 +64,32 @@ inline void OpenDisplay(Display* display) {
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override { headless::Reset(); }
+};
+
+// A plain window whose first paint is already taken, for tests of what the
+// message wait hands out and when on the driven clock.
+class PlainWindowTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        window = OpenPlainWindow();
+        ASSERT_NE(window, nullptr);
+        MSG msg{};
+        ASSERT_TRUE(GetMessageA(&msg, NULL, 0, 0));
+        ASSERT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+        DispatchMessageA(&msg);
+    }
+
+    // The next message (kept in `last`) and the clock when it was retrieved.
+    std::pair<UINT, DWORD> Next() {
+        MSG msg{};
+        EXPECT_TRUE(GetMessageA(&msg, NULL, 0, 0));
+        last = msg;
+        return {msg.message, headless::Now()};
+    }
+
+    HWND window = nullptr;
+    MSG last{};
 };
 
 }  // namespace glimmora::testing

@@ -9,34 +9,10 @@
 
 namespace {
 
-using glimmora::testing::HeadlessTest;
 constexpr UINT kPrivateMessage = 0x0400;
 namespace headless = glimmora::headless;
 
-class TimersTest : public HeadlessTest {
-  protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        window = glimmora::testing::OpenPlainWindow();
-        ASSERT_NE(window, nullptr);
-        // Take the first paint out of the way.
-        MSG msg{};
-        ASSERT_TRUE(GetMessageA(&msg, NULL, 0, 0));
-        ASSERT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
-        DispatchMessageA(&msg);
-    }
-
-    // The next message and the clock when it was retrieved.
-    std::pair<UINT, DWORD> Next() {
-        MSG msg{};
-        EXPECT_TRUE(GetMessageA(&msg, NULL, 0, 0));
-        last = msg;
-        return {msg.message, headless::Now()};
-    }
-
-    HWND window = nullptr;
-    MSG last{};
-};
+using TimersTest = glimmora::testing::PlainWindowTest;
 
 TEST_F(TimersTest, TicksArriveEveryPeriodOfTheDrivenClock) {
     EXPECT_EQ(SetTimer(window, 200, 30, NULL), 200u);

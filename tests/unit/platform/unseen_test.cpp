@@ -11,30 +11,9 @@
 
 namespace {
 
-using glimmora::testing::HeadlessTest;
 namespace headless = glimmora::headless;
 
-class UnseenTest : public HeadlessTest {
-  protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        window = glimmora::testing::OpenPlainWindow();
-        ASSERT_NE(window, nullptr);
-        MSG msg{};
-        ASSERT_TRUE(GetMessageA(&msg, NULL, 0, 0));  // the first paint
-        ASSERT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
-        DispatchMessageA(&msg);
-    }
-
-    // The next message and the clock when it was retrieved.
-    static std::pair<UINT, DWORD> Next() {
-        MSG msg{};
-        EXPECT_TRUE(GetMessageA(&msg, NULL, 0, 0));
-        return {msg.message, headless::Now()};
-    }
-
-    HWND window = nullptr;
-};
+using UnseenTest = glimmora::testing::PlainWindowTest;
 
 TEST_F(UnseenTest, TheWaitBlocksUntilSeenThenTheTimerTicksOnceAndGoesOn) {
     struct Case {
