@@ -113,6 +113,32 @@ expect_no_saver() {
     done
 }
 
+# start_manager: the stand-in session manager as the user, holding its idle
+# inhibitor for 10 s from the moment it says "inhibiting".
+start_manager() {
+    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
+    local _
+    for _ in $(seq 50); do
+        grep -q inhibiting "$session_dir/manager.out" && return 0
+        sleep 0.1
+    done
+    fail "the stand-in session manager did not start"
+}
+
+# expect_held_until_released: no saver starts while the stand-in session
+# manager holds its inhibitor. The wait is measured by the clock, not by
+# rounds of the loop: on a loaded machine a round takes well over its 0.1 s
+# sleep, and a loop counted in rounds either ends before the release or
+# stretches without bound.
+expect_held_until_released() {
+    local deadline=$((SECONDS + 20))
+    until grep -q released "$session_dir/manager.out"; do
+        ((SECONDS < deadline)) || fail "the stand-in session manager never released"
+        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
+        sleep 0.1
+    done
+}
+
 # expect_saver_ends PID WHY: the saver ends within 5 s with status 0, as the
 # daemon reports it.
 expect_saver_ends() {
@@ -252,22 +278,12 @@ mutter_inhibit)
     command -v mutter >/dev/null || skip "no mutter (Debian package mutter)"
     start_in_bus_session mutter mutter mutter --headless --wayland --no-x11 --virtual-monitor 1280x720 \
         --wayland-display wl-idle
-    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
-    for _ in $(seq 50); do
-        grep -q inhibiting "$session_dir/manager.out" && break
-        sleep 0.1
-    done
-    grep -q inhibiting "$session_dir/manager.out" || fail "the stand-in session manager did not start"
+    start_manager
     start_idle
     expect_source mutter-idle-monitor
     expect_logged "^glimmora-idle: guard: org.gnome.SessionManager" "session inhibit guard"
     # Idle after 3 s; held back until the inhibitor goes, 10 s after it came.
-    for _ in $(seq 80); do
-        grep -q released "$session_dir/manager.out" && break
-        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
-        sleep 0.1
-    done
-    grep -q released "$session_dir/manager.out" || fail "the stand-in session manager never released"
+    expect_held_until_released
     # Mutter's idle monitor honours the inhibitor too (no idle comes while it
     # lasts); where one does come, the daemon's guard must have held back.
     if grep -q "^glimmora-idle: idle" "$session_dir/idle.err"; then
@@ -285,20 +301,10 @@ gnome_x11)
         sleep 0.1
     done
     daemon_environment+=(DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime_dir/bus")
-    start_as_user manager session_manager "$session_dir/bin/session_manager" 10
-    for _ in $(seq 50); do
-        grep -q inhibiting "$session_dir/manager.out" && break
-        sleep 0.1
-    done
-    grep -q inhibiting "$session_dir/manager.out" || fail "the stand-in session manager did not start"
+    start_manager
     start_idle
     expect_source x11-screensaver
-    for _ in $(seq 80); do
-        grep -q released "$session_dir/manager.out" && break
-        [[ -z "$(session_savers)" ]] || fail "a saver started over the inhibitor: $(cat "$session_dir/idle.err")"
-        sleep 0.1
-    done
-    grep -q released "$session_dir/manager.out" || fail "the stand-in session manager never released"
+    expect_held_until_released
     expect_logged "held back: org.gnome.SessionManager: an application asked GNOME's session to stay awake" \
         "hold-back line"
     saver="$(wait_saver 5)"
