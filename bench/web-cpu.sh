@@ -10,7 +10,9 @@
 #
 # Then the page in a background tab (another tab in front: it should neither
 # tick nor draw), beside the browser with the page closed, and the time from
-# navigation to the page's first lit picture (served over loopback).
+# navigation to the page's first lit picture (served over loopback): in the
+# freshly started browser, and as first visits (an empty cache) in the
+# running browser.
 #
 #   bench/web-cpu.sh [WxH ...]      (default 1920x1080)
 #
@@ -68,11 +70,11 @@ echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf "%-10s %-22s %9s %9s %9s %10s %9s\n" size program program server total updates/s "RSS MB"
 for size in "${sizes[@]}"; do
     read -r sp sx sr sm < <(native "$size")
-    read -r pp pr pm ph phf pi pfl < <(node "$root/bench/web-cpu.mjs" "$web" "${size%x*}" \
+    read -r pp pr pm ph phf pi pfl pvl pvm pvh < <(node "$root/bench/web-cpu.mjs" "$web" "${size%x*}" \
         "${size#*x}" "$warmup" "$window")
     awk -v size="$size" -v sp="$sp" -v sx="$sx" -v sr="$sr" -v sm="$sm" \
         -v pp="$pp" -v pr="$pr" -v pm="$pm" -v ph="$ph" -v phf="$phf" -v pi="$pi" \
-        -v pfl="$pfl" 'BEGIN {
+        -v pfl="$pfl" -v pvl="$pvl" -v pvm="$pvm" -v pvh="$pvh" 'BEGIN {
         row = "%-10s %-22s %8.2f%% %8.2f%% %8.2f%% %10.2f %9.1f\n"
         printf row, size, "glimmora /s on Xvfb", sp, sx, sp + sx, sr, sm
         printf "%-10s %-22s %8.2f%% %9s %8.2f%% %10.2f %9.1f\n", size, "page, headless Chromium",
@@ -81,7 +83,9 @@ for size in "${sizes[@]}"; do
         printf "%-10s page in a background tab: %.2f%% (the browser with the page closed: " \
             "%.2f%%), %d frames drawn; goal <= 0.5%%: %s\n", size, ph, pi, phf,
             (ph <= 0.5 ? "met" : "NOT met")
-        printf "%-10s first lit picture: %s ms from navigation\n", size, pfl
+        printf "%-10s first lit picture, ms from navigation: %s in the freshly started browser; " \
+            "first visits in the running browser: median %s (%s to %s); goal < 300 ms: %s\n",
+            size, pfl, pvm, pvl, pvh, (pvm != "none" && pvm + 0 < 300 ? "met" : "NOT met")
     }'
 done
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"
