@@ -1,13 +1,11 @@
 #include "desktop/idle/SessionLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/linux_desktop/RuntimeDirLock.h"
 
 namespace glimmora::idle {
 
@@ -35,33 +33,33 @@ std::string SessionLockPath() {
 int TakeSessionLock(const std::string& path, bool& alreadyRunning, std::string& error) {
     alreadyRunning = false;
     const std::string folder = path.substr(0, path.find_last_of('/'));
+    // Without a runtime folder the lock's folder lies in /tmp: made here,
+    // private. Where anyone made it first, the lock's rule refuses it.
     if (!folder.empty()) mkdir(folder.c_str(), 0700);
-    // Without a runtime folder the lock's folder lies in /tmp, where anyone
-    // could have made it first: only a folder of our own that no one else
-    // may write in will do.
-    struct stat info;
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 022) != 0) {
-        error = "the lock's folder " + folder + " is not this user's own, or others may write in it";
-        return -1;
-    }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return -1;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        close(fd);
-        if (why == EWOULDBLOCK) {
+    using linux_desktop::RuntimeDirLock;
+    const RuntimeDirLock lock = linux_desktop::TakeRuntimeDirLock(path);
+    switch (lock.state) {
+        case RuntimeDirLock::State::Taken:
+            return lock.fd;
+        case RuntimeDirLock::State::HeldByOther:
             alreadyRunning = true;
             error = "already running in this session (" + path + ")";
-        } else {
-            error = "cannot lock " + path + ": " + std::strerror(why);
-        }
-        return -1;
+            break;
+        case RuntimeDirLock::State::FolderNotTrusted:
+            error = "the lock's folder " + folder +
+                    " is not this user's own, or others may write in it: " + lock.why;
+            break;
+        case RuntimeDirLock::State::FileNotTrusted:
+            error = "the lock " + lock.why;
+            break;
+        case RuntimeDirLock::State::CannotOpen:
+            error = "cannot open " + lock.why;
+            break;
+        case RuntimeDirLock::State::CannotLock:
+            error = "cannot lock " + lock.why;
+            break;
     }
-    return fd;
+    return -1;
 }
 
 }  // namespace glimmora::idle

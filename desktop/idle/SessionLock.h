@@ -1,5 +1,8 @@
 // One glimmora-idle per session: a lock file in the user's runtime folder,
 // named after the session's display, held for the life of the process.
+// Where the runtime folder's lock rule does not trust the lock
+// (platform/linux_desktop/RuntimeDirLock.h), glimmora-idle does not start:
+// without it, two daemons in one session would each start a saver.
 #pragma once
 
 #include <string>

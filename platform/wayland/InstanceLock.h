@@ -5,8 +5,9 @@
 // as the process lives. The kernel drops the lock when the process ends, so
 // a saver that crashed leaves nothing stale behind.
 // A lock that another user could hold would keep the saver from showing, so
-// it is used only in a folder of ours with mode 0700, and only when it is a
-// regular file of ours; otherwise the saver runs without it, and says so.
+// it is used only where the runtime folder's lock rule trusts it
+// (platform/linux_desktop/RuntimeDirLock.h); otherwise the saver runs
+// without it, and says so.
 #pragma once
 
 #include <string>

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LockPlants.h"
+#include "tests/support/ScratchFolder.h"
+
 namespace glimmora::idle {
 namespace {
 
 // A folder of the test's own, and the environment put back afterwards.
-class SessionLockTest : public ::testing::Test {
+class SessionLockTest : public test::ScratchFolder {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/glimmora-idle-lock-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ScratchFolder::SetUp();
         for (const char* name : {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"}) {
             const char* value = std::getenv(name);
             saved_.push_back({name, value ? std::string(value) : std::string(), value != nullptr});
@@ -31,7 +32,7 @@ class SessionLockTest : public ::testing::Test {
                 unsetenv(entry.name);
             }
         }
-        std::system(("rm -rf '" + folder_ + "'").c_str());
+        ScratchFolder::TearDown();
     }
 
     struct Saved {
@@ -39,7 +40,6 @@ class SessionLockTest : public ::testing::Test {
         std::string value;
         bool set;
     };
-    std::string folder_;
     std::vector<Saved> saved_;
 };
 
@@ -82,6 +82,39 @@ TEST_F(SessionLockTest, RefusesAFolderOthersMayWriteIn) {
     EXPECT_LT(TakeSessionLock(folder_ + "/glimmora-idle-_5.lock", alreadyRunning, error), 0);
     EXPECT_FALSE(alreadyRunning);
     EXPECT_NE(error.find("others may write"), std::string::npos) << error;
+}
+
+// A lock it cannot trust is no sign of another instance: glimmora-idle
+// refuses to start and says what it found, rather than waiting or giving way.
+TEST_F(SessionLockTest, RefusesALockItCannotTrust) {
+    struct Case {
+        const char* name;
+        bool (*plant)(const std::string& folder, const std::string& path);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"folder others can enter",
+         [](const std::string& folder, const std::string&) {
+             return chmod(folder.c_str(), 0755) == 0;
+         },
+         "is not this user's own"},
+        {"lock a symbolic link", test::PlantSymbolicLink, "is a symbolic link"},
+        {"lock a FIFO", test::PlantFifo, "is not a regular file"},
+        {"lock a folder", test::PlantFolder, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folder_ + "/" + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/glimmora-idle-_5.lock";
+        ASSERT_TRUE(c.plant(folder, path));
+        bool alreadyRunning = true;
+        std::string error;
+        EXPECT_LT(TakeSessionLock(path, alreadyRunning, error), 0);
+        EXPECT_FALSE(alreadyRunning);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/wayland/InstanceLock.h"
+#include "tests/support/LockPlants.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -20,19 +22,7 @@ using glimmora::wayland::InstanceLock;
 using glimmora::wayland::LockPath;
 using Result = InstanceLock::Result;
 
-class LockFolder : public testing::Test {
-  protected:
-    void SetUp() override {
-        char name[] = "/tmp/glimmora-lock-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder_ = name;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string folder_;
-};
+using LockFolder = glimmora::test::ScratchFolder;
 
 TEST(LockPath, NamesTheSessionAndTheClassInTheRuntimeFolder) {
     struct Case {
@@ -117,27 +107,11 @@ TEST_F(LockFolder, AFolderOrFileOthersControlIsNotTrusted) {
              return chmod(folder.c_str(), 01777) == 0;
          },
          "mode 1777"},
-        {"folder of another user",
-         [](const std::string& folder, const std::string&) {
-             return geteuid() == 0 && chown(folder.c_str(), 65534, 65534) == 0;
-         },
+        {"folder of another user", glimmora::test::GiveFolderToAnotherUser,
          "belongs to another user"},
-        {"lock is a symbolic link",
-         [](const std::string& folder, const std::string& path) {
-             return symlink((folder + "/elsewhere").c_str(), path.c_str()) == 0;
-         },
-         "symbolic link"},
-        {"lock is a FIFO",
-         [](const std::string&, const std::string& path) {
-             return mkfifo(path.c_str(), 0600) == 0;
-         },
-         "not a regular file"},
-        {"lock of another user",
-         [](const std::string&, const std::string& path) {
-             std::ofstream(path) << "1\n";
-             return geteuid() == 0 && chown(path.c_str(), 65534, 65534) == 0;
-         },
-         "belongs to another user"},
+        {"lock is a symbolic link", glimmora::test::PlantSymbolicLink, "symbolic link"},
+        {"lock is a FIFO", glimmora::test::PlantFifo, "not a regular file"},
+        {"lock of another user", glimmora::test::PlantAnotherUsersFile, "belongs to another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +136,8 @@ TEST_F(LockFolder, AFolderOrFileOthersControlIsNotTrusted) {
         EXPECT_NE(errors.find("without the one-saver lock"), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
         struct stat info;
-        EXPECT_NE(lstat((folder + "/elsewhere").c_str(), &info), 0) << "made through the link";
+        EXPECT_NE(lstat(glimmora::test::LinkTarget(folder).c_str(), &info), 0)
+            << "made through the link";
         if (other >= 0) close(other);
     }
 }
