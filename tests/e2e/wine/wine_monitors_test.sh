@@ -170,9 +170,10 @@ case_picture() {
         "$((SECONDS - shown)) s after its window appeared (moves: $moves)"
     grep "us a tick" "$log" | sed 's/^/cost of the cover: /' || true
 
-    for _ in $(seq 50); do
-        after="$(monitor_list)"
-        [[ "$after" == "$before" ]] && break
+    # Wine puts the monitors back as the saver's process goes, through the X
+    # server; on a busy machine that has taken over 10 s.
+    local deadline=$((SECONDS + 30))
+    while after="$(monitor_list)"; [[ "$after" != "$before" ]] && ((SECONDS < deadline)); do
         sleep 0.2
     done
     [[ "$after" == "$before" ]] ||
