@@ -257,6 +257,13 @@ mutter)
         --wayland-display wl-idle
     # What goes over the bus between the daemon and the idle monitor.
     start_as_user monitor dbus-monitor dbus-monitor "interface='org.gnome.Mutter.IdleMonitor'"
+    # Only once it watches: the daemon adds its watches as it starts. The
+    # bus takes its name away (NameLost) when it becomes a monitor.
+    deadline=$((SECONDS + 10))
+    until grep -q "member=NameLost" "$session_dir/monitor.out"; do
+        ((SECONDS < deadline)) || fail "dbus-monitor did not start watching the bus"
+        sleep 0.1
+    done
     start_idle WAYLAND_DEBUG=1
     expect_source mutter-idle-monitor
     saver="$(wait_saver "$start_seconds")"

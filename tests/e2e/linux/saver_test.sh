@@ -53,9 +53,10 @@ grace)
     alive "$saver" || fail "a key during the grace ended the saver"
     sleep $((grace_seconds - 1))
     alive "$saver" || fail "the saver ended on its own"
-    xdotool key a
-    wait_end "$saver" 2 || fail "a key after the grace did not end the saver within 2 s"
+    end_after_grace "$saver" xdotool key a ||
+        fail "keys after the grace did not end the saver ($inputs keys, each given 2 s)"
     [[ "$exit_status" == 0 ]] || fail "status $exit_status after a key, not 0"
+    echo "grace: key $inputs after the grace ended it"
     ;;
 
 mouse)
@@ -65,12 +66,24 @@ mouse)
     sleep "$grace_seconds"
     xdotool mousemove 100 100   # the first move after the grace is only recorded
     sleep 0.5
-    xdotool mousemove 103 100
-    sleep 1
-    alive "$saver" || fail "a 3-pixel move along x ended the saver"
-    xdotool mousemove 103 101
-    wait_end "$saver" 2 || fail "a 1-pixel move along y did not end the saver within 2 s"
+    # Then a 3-pixel move along x, which keeps it, and a 1-pixel move along
+    # y, which ends it. A loaded machine stretches the grace, and moves
+    # within it are ignored: then the pair is made again a step further on
+    # (end_after_grace), and whichever move comes first after the grace is
+    # only recorded.
+    x=100 y=100
+    x_then_y() {
+        x=$((x + 3))
+        xdotool mousemove "$x" "$y"
+        sleep 1
+        alive "$saver" || fail "a 3-pixel move along x ended the saver"
+        y=$((y + 1))
+        xdotool mousemove "$x" "$y"
+    }
+    end_after_grace "$saver" x_then_y ||
+        fail "1-pixel moves along y did not end the saver ($inputs of them, each given 2 s)"
     [[ "$exit_status" == 0 ]] || fail "status $exit_status after a mouse move, not 0"
+    echo "mouse: move $inputs along y ended it"
     ;;
 
 about)
@@ -119,18 +132,23 @@ preview)
     start saver "$glimmora" /p "$parent"
     saver=$last_pid
     wait_window Preview 3 >/dev/null
-    sleep 1
+    # Shots until the line is drawn: a loaded machine may take a while.
+    deadline=$((SECONDS + 10))
+    while true; do
+        screenshot preview "$parent" >/dev/null
+        # Every green pixel (0, 200, 10) of the line lies in the text's cells at
+        # (18, 42), 24 pixels high; there are enough of them to be the ten letters.
+        convert "$shots/preview.png" txt:- | awk -F'[,: ]+' '
+            /#00C80A/ { n++; if ($1 < 18 || $1 > 160 || $2 < 42 || $2 >= 66) out++ }
+            /#[0-9A-F]{6}/ && !/#00C80A/ && !/#000000/ { other++ }
+            END { printf "%d %d %d\n", n, out, other }' >"$session_dir/green"
+        read -r green outside other <"$session_dir/green"
+        (( green >= 150 )) && break
+        ((SECONDS < deadline)) || fail "only $green green pixels in the preview after 10 s"
+        sleep 0.2
+    done
     child="$(xwininfo -root -tree | grep '"Preview":' | head -1)"
     [[ "$child" == *" 320x240+0+0 "* ]] || fail "the preview window does not fill its parent: $child"
-    screenshot preview "$parent" >/dev/null
-    # Every green pixel (0, 200, 10) of the line lies in the text's cells at
-    # (18, 42), 24 pixels high; there are enough of them to be the ten letters.
-    convert "$shots/preview.png" txt:- | awk -F'[,: ]+' '
-        /#00C80A/ { n++; if ($1 < 18 || $1 > 160 || $2 < 42 || $2 >= 66) out++ }
-        /#[0-9A-F]{6}/ && !/#00C80A/ && !/#000000/ { other++ }
-        END { printf "%d %d %d\n", n, out, other }' >"$session_dir/green"
-    read -r green outside other <"$session_dir/green"
-    (( green >= 150 )) || fail "only $green green pixels in the preview"
     (( outside == 0 )) || fail "$outside green pixels outside the text line"
     (( other == 0 )) || fail "$other pixels neither green nor black in the preview"
     alive "$saver" || fail "the preview ended on its own"

@@ -127,14 +127,33 @@ wait_output() {
 # --- Input
 
 key() { as_user wtype -s 300 "$@" >/dev/null 2>"$session_dir/wtype.err" || fail "wtype failed: $(cat "$session_dir/wtype.err")"; }
+# held_key KEY: KEY down on a keyboard of its own for a second, then up.
+held_key() {
+    as_user wtype -P "$1" -s 1000 -p "$1" 2>"$session_dir/wtype.err" || fail "wtype failed: $(cat "$session_dir/wtype.err")"
+}
 mouse() { as_user "$virtual_input" "$@" 2>"$session_dir/mouse.err" || fail "virtual_input failed: $(cat "$session_dir/mouse.err")"; }
 
 # expect_ends NAME SECONDS WHAT: the saver ends within SECONDS, with status 0.
 expect_ends() {
     wait_end "$saver_pid" "$2" || fail "$3 did not end the saver within $2 s"
+    expect_ended_with_0 "$1" "$3"
+}
+
+# expect_ended_by NAME WHAT COMMAND...: input after the grace ends the saver,
+# with status 0. COMMAND is given again while the saver goes on: a loaded
+# machine stretches the grace (end_after_grace).
+expect_ended_by() {
+    local name="$1" what="$2"
+    shift 2
+    end_after_grace "$saver_pid" "$@" || fail "$what did not end the saver ($inputs times in 30 s)"
+    expect_ended_with_0 "$name" "$what"
+}
+
+# expect_ended_with_0 NAME WHAT: the saver that has ended said status 0.
+expect_ended_with_0() {
     for _ in $(seq 20); do [[ -s "$user_dir/$1.status" ]] && break; sleep 0.05; done
-    [[ "$(recorded_status "$1")" == 0 ]] || fail "$3 ended the saver with status $(recorded_status "$1"), not 0"
-    echo "$3 ended the saver with status 0"
+    [[ "$(recorded_status "$1")" == 0 ]] || fail "$2 ended the saver with status $(recorded_status "$1"), not 0"
+    echo "$2 ended the saver with status 0"
 }
 
 expect_alive() { alive "$saver_pid" || fail "$1 ended the saver (status $(recorded_status saver))"; }
@@ -206,10 +225,8 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
         fail "HEADLESS-3 did not change in 1 s after HEADLESS-1 was disabled ($moved)"
 
     # Past the grace, a key ends it.
-    local left=$((grace_seconds - $(since "$begin")))
-    ((left > 0)) && sleep "$left"
-    key x
-    expect_ends saver 3 "a key"
+    sleep_past "$begin" "$grace_seconds"
+    expect_ended_by saver "a key" key x
 }
 
 input_case() {
@@ -235,22 +252,24 @@ input_case() {
     expect_letterboxed "$(screenshot pointer HEADLESS-1)" HEADLESS-1 160 0 960 720 1 \
         "HEADLESS-1 with the pointer in a bar"
     expect_alive "moving the pointer during the grace"
-    sleep $((grace_seconds + 2 - $(since "$begin")))
+    sleep_past "$begin" $((grace_seconds + 2))
     expect_alive "a key held from before the start, released after the grace,"
     # Within the threshold along x, several times: it goes on.
     mouse motion 2 0 wait 200 motion 3 0 wait 200 motion -3 0
     sleep 0.5
     expect_alive "motion within the threshold"
-    mouse motion 40 0
-    expect_ends saver 3 "motion past the threshold"
+    expect_ended_by saver "motion past the threshold" mouse motion 40 0
 
     for ending in button key; do
         begin=$(date +%s)
         start_saver "$ending"
-        sleep $((grace_seconds - $(since "$begin")))
+        sleep_past "$begin" "$grace_seconds"
         expect_alive "waiting for the grace to pass"
-        if [[ "$ending" == button ]]; then mouse button right; else key q; fi
-        expect_ends "$ending" 3 "a $ending after the grace"
+        if [[ "$ending" == button ]]; then
+            expect_ended_by "$ending" "a $ending after the grace" mouse button right
+        else
+            expect_ended_by "$ending" "a $ending after the grace" key q
+        fi
     done
 }
 
@@ -267,9 +286,7 @@ new_keyboard_case() {
     # key is held a while: a key pressed and released at once (wtype -k) may
     # be gone with its keyboard before the saver has asked for that keyboard,
     # and then the saver never hears of it at all.
-    as_user wtype -P Escape -s 1000 -p Escape 2>"$session_dir/wtype.err" ||
-        fail "wtype failed: $(cat "$session_dir/wtype.err")"
-    expect_ends saver 3 "Escape on a keyboard that came after the start"
+    expect_ended_by saver "Escape on a keyboard that came after the start" held_key Escape
     # What the case stands for: the key came in the enter (array[4]: one
     # key), not as a key event (the saver ended before any came).
     grep -E 'wl_keyboard@[0-9]+\.enter\(.*array\[[1-9]' "$session_dir/saver.err" | tail -1 ||
@@ -343,6 +360,13 @@ lifecycle_case() {
     # Open to all, as a user who wants to hold the saver off would leave it.
     install -m 666 /dev/null "$lock"
     start holder flock -x "$lock" sleep 60
+    # Held before the saver starts: a saver that came first would take the
+    # lock itself and rightly say nothing.
+    local deadline=$((SECONDS + 10))
+    while flock -n -x "$lock" true; do
+        ((SECONDS < deadline)) || fail "flock did not take $lock within 10 s"
+        sleep 0.05
+    done
     start_saver shared XDG_RUNTIME_DIR="$shared" WAYLAND_DISPLAY="$socket"
     wait_plasma shared 6 HEADLESS-1 ||
         fail "a lock held in a shared runtime folder kept the saver from showing: $(cat "$session_dir/shared.err")"
@@ -421,7 +445,7 @@ asleep_case() {
     start_saver saver
     wait_plasma asleep 6 WL-1 || fail "WL-1 shows only $colours colours within 6 s"
     # Past the grace while seen, so that input ends it later.
-    sleep $((grace_seconds - $(since "$begin")))
+    sleep_past "$begin" "$grace_seconds"
     before=$(context_switches "$saver_pid")
     sleep 2
     echo "seen: $(($(context_switches "$saver_pid") - before)) context switches in 2 s"

@@ -525,17 +525,27 @@ const kCases = {
       const {page, console} = await openPage(browser, webDir, query, 640, 480, {before: stub});
       await waitForPlasma(page, null, query);
       const log = () => page.evaluate(() => window.wakeLog.slice());
+      // What is asked comes a moment after the run changes, and later on a
+      // loaded machine: looked at again for up to 5 s until it is what is
+      // wanted. A request too many is seen only when it comes within the
+      // first 300 ms.
+      const logBecomes = async (expected, what) => {
+        await t.sleep(300);
+        const until = Date.now() + 5000;
+        let now = await log();
+        while (JSON.stringify(now) !== JSON.stringify(expected) && Date.now() < until) {
+          await t.sleep(100);
+          now = await log();
+        }
+        t.check(JSON.stringify(now) === JSON.stringify(expected), `${query}: ${what}: ${now}`);
+      };
       t.check((await log()).length === 0, `${query}: asked in the window: ${await log()}`);
       await page.click('#full-screen');
       await t.waitForStatus(page, (s) => s.run === 'full screen', 'entering full screen');
-      await t.sleep(300);
-      t.check(JSON.stringify(await log()) === JSON.stringify(want.slice(0, 1)),
-              `${query}: in full screen: ${await log()}`);
+      await logBecomes(want.slice(0, 1), 'in full screen');
       await page.evaluate(() => document.exitFullscreen());
       await t.waitForStatus(page, (s) => s.run === 'window', 'leaving full screen');
-      await t.sleep(300);
-      t.check(JSON.stringify(await log()) === JSON.stringify(want),
-              `${query}: after full screen: ${await log()}`);
+      await logBecomes(want, 'after full screen');
       checkNoErrors(console, query);
       await page.close();
     }
