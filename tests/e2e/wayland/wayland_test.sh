@@ -231,27 +231,36 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
 
 input_case() {
     start_sway "output HEADLESS-1 mode 1280x720 position 0 0" 1
+    # A pointer, pushed into the top-left corner (a black bar: the output is
+    # 16:9), there before the start and for the whole case.
+    start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 120000
     # A key pressed before the start and released after the grace.
     start_as_user held wtype wtype -P space -s $((grace_seconds * 1000 + 2500)) -p space
     sleep 1
     local begin
     begin=$(date +%s)
-    start_saver saver
-    wait_plasma input 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
-    # During the grace nothing ends it.
+    start_saver saver WAYLAND_DEBUG=1
+    # During the grace nothing ends it. The grace lasts at least about 5 s
+    # from the start (200 messages, at most 33 ticks a second), and a loaded
+    # machine can spend that on screenshots: the input comes as soon as the
+    # saver has the keyboard's focus (its protocol log says so), one program
+    # for the motion and the button; the plasma is looked for after.
+    local deadline=$((SECONDS + 10))
+    until grep -Eq 'wl_keyboard@[0-9]+\.enter\(' "$session_dir/saver.err"; do
+        ((SECONDS < deadline)) || fail "the saver did not get the keyboard's focus within 10 s"
+        sleep 0.05
+    done
     key a
-    mouse button left
-    mouse motion 40 30
+    mouse motion 40 30 button left
     sleep 0.5
     expect_alive "input during the grace"
-    # The pointer, pushed into the top-left corner (a black bar: the output
-    # is 16:9), is not drawn there while it exists (headless outputs draw the
-    # cursor into the picture, so a shown one would be in the screenshot).
-    start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 3000
-    sleep 1.5
+    wait_plasma input 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    # The pointer, still in the bar, is not drawn there over the saver
+    # (headless outputs draw the cursor into the picture, so a shown one
+    # would be in the screenshot), during the grace or after it.
     expect_letterboxed "$(screenshot pointer HEADLESS-1)" HEADLESS-1 160 0 960 720 1 \
         "HEADLESS-1 with the pointer in a bar"
-    expect_alive "moving the pointer during the grace"
+    expect_alive "the pointer over it"
     sleep_past "$begin" $((grace_seconds + 2))
     expect_alive "a key held from before the start, released after the grace,"
     # Within the threshold along x, several times: it goes on.
