@@ -75,7 +75,8 @@ box_above_saver() {
         read -r x y width height < <(xwininfo -id "$box" |
             awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
                  /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-        pixel="$(convert "$(screenshot "box-$title")" -format "%[pixel:p{$((x + 4)),$((y + 4))}]" info:)"
+        # Named for the case: the cases run side by side, sharing the folder.
+        pixel="$(convert "$(screenshot "failing-tick-$case_name-$title")" -format "%[pixel:p{$((x + 4)),$((y + 4))}]" info:)"
         ((stacked)) && [[ "$pixel" == "srgb(236,236,236)" || "$pixel" == "gray(236)" ]] && break
         ((SECONDS < deadline)) || break
         sleep 0.2

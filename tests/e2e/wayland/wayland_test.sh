@@ -45,7 +45,9 @@ source "$here/../lib/session.sh"
 source "$e2e_lib/daemon_user.sh"
 # shellcheck source=sway_session.sh
 source "$here/sway_session.sh"
-shots="$4"
+# A folder of the case's own: the cases run side by side, and several take
+# shots of the same names.
+shots="$4/$case_name"
 mkdir -p "$shots"
 # A copy of the session's own, so its processes are told apart from those of
 # other tests running at the same time as the same user.
