@@ -107,7 +107,29 @@ about)
 refusals)
     # Every window made on the screen shows up as a CreateNotify of the root.
     start watch xev -root -event substructure
-    sleep 0.5
+    # made_windows: the ids of the windows xev has seen made so far.
+    made_windows() { awk '$1 == "parent" && $3 == "window" { sub(/,$/, "", $4); print $4 }' "$session_dir/watch.out"; }
+    # marker: a window of our own, until xev shows one made. The first says
+    # xev watches (it may not yet, and then misses it); the second, made
+    # after the refusals, that xev has shown all they may have made (a
+    # loaded machine may keep it waiting a while). Their ids are in markers;
+    # they stay until the end, so that no other window gets one of them.
+    markers=()
+    marker() {
+        local id seen="" deadline=$((SECONDS + 20)) wait_until
+        while [[ -z "$seen" ]]; do
+            ((SECONDS < deadline)) || fail "xev never showed a window made"
+            start "marker-${#markers[@]}" xlogo -geometry 10x10+0+0 -title "marker ${#markers[@]}"
+            id="$(wait_window "marker ${#markers[@]}" 5)"
+            markers+=(-e "$id")
+            wait_until=$((SECONDS + 2))
+            while ((SECONDS < wait_until)); do
+                made_windows | grep -qx "$id" && { seen=1; break; }
+                sleep 0.1
+            done
+        done
+    }
+    marker
     # The root window is a real window: an id that names it only once cut to
     # 32 bits, or its digits run into letters, must still be refused.
     root=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
@@ -118,10 +140,9 @@ refusals)
         timeout 5 "$glimmora" $words >"$session_dir/refusal.out" 2>"$session_dir/refusal.err" </dev/null || status=$?
         [[ "$status" == 255 ]] || fail "'$words' gave status $status, not 255"
     done
-    sleep 0.5
-    if grep -q CreateNotify "$session_dir/watch.out"; then
-        fail "a refused command line opened a window: $(grep -A3 CreateNotify "$session_dir/watch.out" | head -8)"
-    fi
+    marker
+    made="$(made_windows | grep -vx "${markers[@]}" || true)"
+    [[ -z "$made" ]] || fail "a refused command line opened a window ($made): $(grep -A1 CreateNotify "$session_dir/watch.out")"
     ;;
 
 preview)
