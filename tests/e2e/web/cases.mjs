@@ -55,6 +55,19 @@ async function waitForPlasma(page, rect, what, size = null) {
   }
 }
 
+// Waits until the canvas differs from `first` (a canvasPixels result): the
+// picture moves. Looked at again for up to 5 s: a loaded machine may keep
+// the browser from drawing for a while.
+async function waitForChange(page, first, what) {
+  const until = Date.now() + 5000;
+  for (;;) {
+    await t.sleep(200);
+    const later = await t.canvasPixels(page);
+    if (Buffer.compare(first.rgba, later.rgba) !== 0) return;
+    if (Date.now() > until) t.fail(`${what}: the picture stays the same for 5 s`);
+  }
+}
+
 // The canvas (RGBA) holds exactly the 640 x 480 picture `want` (RGB).
 function checkSamePicture(got, want, what) {
   t.check(got.width === kPage.width && got.height === kPage.height,
@@ -139,9 +152,7 @@ const kCases = {
     const first = await waitForPlasma(page, {x: 320, y: 0, width: 640, height: 480}, 'wide');
     await checkLetterbox(page, first, {areaWidth: 1280, areaHeight: 480, x: 320, y: 0,
                                        width: 640, height: 480}, 'wide window');
-    await t.sleep(500);
-    const later = await t.canvasPixels(page);
-    t.check(Buffer.compare(first.rgba, later.rgba) !== 0, 'the picture does not move');
+    await waitForChange(page, first, 'wide window');
     const frames = (await t.status(page)).frames;
     t.check(frames >= 10, `only ${frames} frames shown`);
 
@@ -468,10 +479,7 @@ const kCases = {
     const play = await control();
     t.check(play.text === 'Play' && play.opacity === '1', `the control: ${JSON.stringify(play)}`);
     await page.click('#pause');
-    const first = await t.canvasPixels(page);
-    await t.sleep(1000);
-    const second = await t.canvasPixels(page);
-    t.check(Buffer.compare(first.rgba, second.rgba) !== 0, 'played, the picture stays still');
+    await waitForChange(page, await t.canvasPixels(page), 'played');
     t.check((await control()).text === 'Pause', 'played, the control does not say Pause');
     await page.mouse.move(10, 400);
     await page.keyboard.press('Space');
