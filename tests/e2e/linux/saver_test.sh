@@ -3,7 +3,7 @@
 #
 #   saver_test.sh CASE GLIMMORA SHOTS_DIR
 #
-#   picture      /s shows a picture: 640 x 480 with at least 100 colours within 3 s
+#   picture      /s shows a picture: 640 x 480 with at least 100 colours
 #   grace        a key before the grace keeps it; after the grace a key ends it (status 0, <= 2 s)
 #   mouse        after the grace a 3-pixel move along x keeps it, a 1-pixel move along y ends it
 #   about        /c and no argument show the about box; closing it gives status 1
@@ -34,14 +34,19 @@ start_screen 640x480
 
 case "$case_name" in
 picture)
+    began=$(date +%s%N)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_plasma fullscreen 3 || fail "only $colours colours on the screen within 3 s"
+    # The first picture builds up row by row, tick by tick, while its colours
+    # fade in: usually in 2 s, but a loaded machine runs fewer ticks a second
+    # (over 3 s seen), and nothing asks for it sooner.
+    wait_plasma fullscreen 10 || fail "only $colours colours on the screen within 10 s"
+    took=$((($(date +%s%N) - began) / 1000000))
     (($(window_count "Screen Saver") >= 1)) || fail "no saver window"
     size="$(identify -format %wx%h "$shot")"
     [[ "$size" == 640x480 ]] || fail "the screenshot is $size"
     alive "$saver" || fail "the saver ended on its own"
-    echo "picture: $colours colours in $shot"
+    echo "picture: $colours colours in $shot, $took ms after the start"
     ;;
 
 grace)
