@@ -59,6 +59,9 @@ session_savers() { pgrep -f "^$glimmora " || true; }
 # The grace is 200 window messages; at 33 ticks a second it ends after about
 # 6 s. Waiting 8 s from the start leaves room on a loaded machine.
 grace_seconds=8
+# The first picture builds up row by row, tick by tick, while its colours
+# fade in: usually in 2 s, but a loaded machine runs fewer ticks a second.
+first_picture_seconds=10
 
 # --- Pictures
 
@@ -173,7 +176,8 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
     start_saver saver "${environment[@]}"
 
     # Every output: the plasma, letterboxed where its shape is not 4:3.
-    wait_plasma one 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma one "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     expect_letterboxed "$shot" HEADLESS-1 0 0 1024 768
     wait_plasma two 6 HEADLESS-2 || fail "HEADLESS-2 shows only $colours colours within 6 s"
     expect_letterboxed "$shot" HEADLESS-2 160 0 960 720
@@ -256,7 +260,8 @@ input_case() {
     mouse motion 40 30 button left
     sleep 0.5
     expect_alive "input during the grace"
-    wait_plasma input 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma input "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     # The pointer, still in the bar, is not drawn there over the saver
     # (headless outputs draw the cursor into the picture, so a shown one
     # would be in the screenshot), during the grace or after it.
@@ -379,7 +384,7 @@ lifecycle_case() {
         sleep 0.05
     done
     start_saver shared XDG_RUNTIME_DIR="$shared" WAYLAND_DISPLAY="$socket"
-    wait_plasma shared 6 HEADLESS-1 ||
+    wait_plasma shared "$first_picture_seconds" HEADLESS-1 ||
         fail "a lock held in a shared runtime folder kept the saver from showing: $(cat "$session_dir/shared.err")"
     [[ "$(grep -c "running without the one-saver lock" "$session_dir/shared.err")" == 1 ]] ||
         fail "not one warning about the shared runtime folder: $(cat "$session_dir/shared.err")"
@@ -387,7 +392,8 @@ lifecycle_case() {
 
     # Chosen by itself: a layer-shell saver (an unknown forced value is set aside).
     start_saver first GLIMMORA_BACKEND=sideways
-    wait_plasma first 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma first "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     grep -q 'unknown GLIMMORA_BACKEND "sideways"' "$session_dir/first.err" ||
         fail "no word about the unknown GLIMMORA_BACKEND: $(cat "$session_dir/first.err")"
     as_user swaymsg -t get_tree >/dev/null || true
@@ -429,7 +435,8 @@ CONFIG
         sleep 0.1
     done
     [[ -n "$saver_pid" ]] || fail "swayidle did not start glimmora within 10 s of idle"
-    wait_plasma idle 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma idle "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     for _ in $(seq 100); do
         [[ -e "$user_dir/later-timeout" ]] && break
         alive "$saver_pid" || fail "the saver ended on its own"
@@ -454,7 +461,8 @@ asleep_case() {
     local begin before asleep file again moved
     begin=$(date +%s)
     start_saver saver
-    wait_plasma asleep 6 WL-1 || fail "WL-1 shows only $colours colours within 6 s"
+    wait_plasma asleep "$first_picture_seconds" WL-1 ||
+        fail "WL-1 shows only $colours colours within $first_picture_seconds s"
     # Past the grace while seen, so that input ends it later.
     sleep_past "$begin" "$grace_seconds"
     before=$(context_switches "$saver_pid")
@@ -492,7 +500,8 @@ asleep_case() {
 weston_case() {
     start_weston 1024x640
     start_saver saver
-    wait_plasma weston 6 || fail "only $colours colours on weston within 6 s"
+    wait_plasma weston "$first_picture_seconds" ||
+        fail "only $colours colours on weston within $first_picture_seconds s"
     expect_letterboxed "$shot" weston 85 0 853 640
     expect_alive "showing the window"
     kill "$saver_pid"
