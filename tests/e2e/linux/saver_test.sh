@@ -29,6 +29,8 @@ shots="$3"
 # The grace is 200 window messages; at 33 ticks a second it ends after about
 # 6 s. Waiting 8 s leaves room on a loaded machine.
 grace_seconds=8
+# A window of a program just started: a loaded machine may take seconds.
+window_seconds=10
 
 start_screen 640x480
 
@@ -52,7 +54,7 @@ picture)
 grace)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 3 >/dev/null
+    wait_window "Screen Saver" "$window_seconds" >/dev/null
     xdotool key a
     sleep 1
     alive "$saver" || fail "a key during the grace ended the saver"
@@ -67,7 +69,7 @@ grace)
 mouse)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 3 >/dev/null
+    wait_window "Screen Saver" "$window_seconds" >/dev/null
     sleep "$grace_seconds"
     xdotool mousemove 100 100   # the first move after the grace is only recorded
     sleep 0.5
@@ -157,7 +159,7 @@ preview)
     parent=$((parent))   # the saver takes the id in decimal
     start saver "$glimmora" /p "$parent"
     saver=$last_pid
-    wait_window Preview 3 >/dev/null
+    wait_window Preview "$window_seconds" >/dev/null
     # Shots until the line is drawn: a loaded machine may take a while.
     deadline=$((SECONDS + 10))
     while true; do
@@ -187,7 +189,7 @@ preview)
 second)
     start first "$glimmora" /s
     first=$last_pid
-    wait_window "Screen Saver" 3 >/dev/null
+    wait_window "Screen Saver" "$window_seconds" >/dev/null
     start second "$glimmora" /s
     wait_end "$last_pid" 2 || fail "the second saver did not end within 2 s"
     [[ "$exit_status" == 0 ]] || fail "the second saver gave status $exit_status, not 0"
@@ -199,7 +201,7 @@ second)
 asleep)
     start saver "$glimmora" /s
     saver=$last_pid
-    window="$(wait_window "Screen Saver" 3)"
+    window="$(wait_window "Screen Saver" "$window_seconds")"
     # Past the grace while seen, so that input ends it later.
     sleep "$grace_seconds"
     before=$(context_switches "$saver")
@@ -210,7 +212,7 @@ asleep)
     # stays where it asks to be, on top, and takes no focus).
     start cover xlogo -geometry 640x480+0+0
     cover=$last_pid
-    wait_window xlogo 3 >/dev/null
+    wait_window xlogo "$window_seconds" >/dev/null
     sleep 1
     before=$(context_switches "$saver")
     sleep 10
@@ -231,7 +233,7 @@ asleep)
 
     # Input still ends it while covered.
     start cover xlogo -geometry 640x480+0+0
-    wait_window xlogo 3 >/dev/null
+    wait_window xlogo "$window_seconds" >/dev/null
     sleep 1
     xdotool key a
     wait_end "$saver" 2 || fail "a key under the covering window did not end the saver within 2 s"
