@@ -103,6 +103,43 @@ expect_no_saver() {
     ! wait_saver "$1" || fail "the saver started: $(grep -v '^$' "$session_dir/idle.err" | tail -n 5)"
 }
 
+# input XDOTOOL_ARGS...: user input; last_input is the clock just before it
+# (date +%s%N): the idle stretch starts after it.
+input() {
+    last_input=$(date +%s%N)
+    xdotool "$@"
+}
+
+# expect_no_saver_yet SECONDS: no saver starts within SECONDS (less than the
+# idle time of 3 s) of the last input. A saver seen by a look that ended
+# before the idle time was up started too early. A look that a loaded machine
+# delayed past that may see a saver started on time: it proves nothing
+# either way, and the watch ends there.
+expect_no_saver_yet() {
+    local until=$((last_input + $1 * 1000000000)) idle_up=$((last_input + 3000000000)) now
+    while true; do
+        saver="$(session_saver_pids | head -n 1)"
+        now=$(date +%s%N)
+        if [[ -n "$saver" ]]; then
+            ((now >= idle_up)) && return 0
+            fail "the saver started $(((now - last_input) / 1000000)) ms after input or sooner:" \
+                "$(grep -v '^$' "$session_dir/idle.err" | tail -n 5)"
+        fi
+        ((now < until)) || return 0
+        sleep 0.1
+    done
+}
+
+# expect_logged TEXT: glimmora-idle says TEXT within 5 s (it writes as
+# things happen, and may be a moment behind what the test saw).
+expect_logged() {
+    local deadline=$((SECONDS + 5))
+    until grep -qF -- "$1" "$session_dir/idle.err"; do
+        ((SECONDS < deadline)) || fail "glimmora-idle did not say \"$1\": $(tail -n 5 "$session_dir/idle.err")"
+        sleep 0.1
+    done
+}
+
 # expect_refusal STATUS TEXT COMMAND...: the command exits with STATUS and
 # writes exactly one line to stderr, containing TEXT.
 expect_refusal() {
@@ -143,20 +180,20 @@ case_cycle() {
     xdotool mousemove 5 5
     start_idle --after 3
     # The idle stretch starts now, with the daemon already watching.
-    xdotool mousemove 9 9
-    expect_no_saver 2
+    input mousemove 9 9
+    expect_no_saver_yet 2
     wait_saver 8 || fail "no saver within 10 s of idle: $(cat "$session_dir/idle.err")"
     wait_plasma idle_cycle 10 || fail "the saver shows no plasma ($colours colours): $shot"
     first="$saver"
 
     sleep "$grace_seconds"
-    xdotool key space
-    wait_end "$first" 3 || fail "a key after the grace did not end the saver"
-    grep -q "saver ended" "$session_dir/idle.err" || fail "glimmora-idle did not see the saver end"
+    end_after_grace "$first" input key space ||
+        fail "keys after the grace did not end the saver ($inputs keys, each given 2 s)"
+    expect_logged "saver ended"
     alive "$idle_pid" || fail "glimmora-idle ended with the saver"
 
     # The watch starts over: a whole idle stretch, then the saver again.
-    expect_no_saver 2
+    expect_no_saver_yet 2
     wait_saver 8 || fail "no second saver after a second idle stretch: $(cat "$session_dir/idle.err")"
     [[ "$saver" != "$first" ]] || fail "the first saver still runs"
 
@@ -236,8 +273,8 @@ case_desktop() {
 
     # The desktop's saver gone from the screen, the next idle stretch starts ours.
     echo inactive >&7
-    xdotool mousemove 50 50
-    expect_no_saver 2
+    input mousemove 50 50
+    expect_no_saver_yet 2
     wait_saver 8 || fail "no saver once the desktop's was no longer active: $(cat "$session_dir/idle.err")"
     echo "ok: where the desktop owns org.freedesktop.ScreenSaver, its GetActive holds the saver back"
 }
@@ -265,8 +302,8 @@ case_locked() {
 
     # Unlocked (which takes input), the next idle stretch starts the saver.
     echo unlocked >&7
-    xdotool mousemove 50 50
-    expect_no_saver 2
+    input mousemove 50 50
+    expect_no_saver_yet 2
     wait_saver 8 || fail "no saver once the session was unlocked: $(cat "$session_dir/idle.err")"
     echo "ok: never while logind says the session is locked"
 }

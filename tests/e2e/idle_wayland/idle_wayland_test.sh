@@ -139,6 +139,11 @@ expect_held_until_released() {
     done
 }
 
+# mutter_input: input through Mutter's remote desktop interface.
+mutter_input() {
+    as_user "$session_dir/bin/mutter_input" || fail "no input through Mutter's remote desktop interface"
+}
+
 # expect_saver_ends PID WHY: the saver ends within 5 s with status 0, as the
 # daemon reports it.
 expect_saver_ends() {
@@ -205,10 +210,7 @@ sway)
     sleep "$grace_seconds"
     # On a loaded machine the grace (counted in window messages) may last
     # longer: a key again now and then until it ends.
-    for _ in 1 2 3 4; do
-        as_user wtype -s 300 x
-        wait_end "$saver" 3 && break
-    done
+    end_after_grace "$saver" as_user wtype -s 300 x || true
     expect_saver_ends "$saver" "a key after the grace"
     saver="$(wait_saver "$start_seconds")"
     expect_both_end "$saver"
@@ -257,16 +259,20 @@ mutter)
         --wayland-display wl-idle
     # What goes over the bus between the daemon and the idle monitor.
     start_as_user monitor dbus-monitor dbus-monitor "interface='org.gnome.Mutter.IdleMonitor'"
+    # Only once it watches: the daemon adds its watches as it starts. The
+    # bus takes its name away (NameLost) when it becomes a monitor.
+    deadline=$((SECONDS + 10))
+    until grep -q "member=NameLost" "$session_dir/monitor.out"; do
+        ((SECONDS < deadline)) || fail "dbus-monitor did not start watching the bus"
+        sleep 0.1
+    done
     start_idle WAYLAND_DEBUG=1
     expect_source mutter-idle-monitor
     saver="$(wait_saver "$start_seconds")"
     expect_logged "xdg_toplevel@[0-9]+\.set_fullscreen\(" "full-screen toplevel"
     expect_logged "xdg_toplevel@[0-9]+\.configure\(1280, 720," "toplevel configured at 1280x720"
     sleep "$grace_seconds"
-    for _ in 1 2 3; do
-        as_user "$session_dir/bin/mutter_input" || fail "no input through Mutter's remote desktop interface"
-        wait_end "$saver" 3 && break
-    done
+    end_after_grace "$saver" mutter_input || true
     expect_saver_ends "$saver" "input after the grace"
     saver="$(wait_saver "$start_seconds")"
     for what in "member=AddIdleWatch" "member=AddUserActiveWatch" "member=WatchFired"; do
@@ -300,6 +306,7 @@ gnome_x11)
         [[ -S "$runtime_dir/bus" ]] && break
         sleep 0.1
     done
+    [[ -S "$runtime_dir/bus" ]] || fail "the session bus did not start"
     daemon_environment+=(DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime_dir/bus")
     start_manager
     start_idle

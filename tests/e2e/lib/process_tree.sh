@@ -3,17 +3,28 @@
 # a shell) and need the program's own pid, and by those that count its
 # wake-ups: the Wayland and X11 tests and benchmarks. Defines functions only.
 
-# descendant PID NAME: the process called NAME at or below PID, if any.
+# descendant PID NAME: the process called NAME at or below PID, if any (the
+# nearest, breadth first). One listing of all processes, walked in awk: a
+# walk with a ps and a pgrep for each process on the way took seconds on a
+# loaded machine, while the program it looks for was already running.
 descendant() {
-    local queue=("$1") pid
-    while ((${#queue[@]})); do
-        pid="${queue[0]}"
-        queue=("${queue[@]:1}")
-        [[ "$(ps -o comm= -p "$pid" 2>/dev/null)" == "$2" ]] && { echo "$pid"; return 0; }
-        # shellcheck disable=SC2207
-        queue+=($(pgrep -P "$pid"))
-    done
-    return 1
+    ps -e -o pid=,ppid=,comm= 2>/dev/null | awk -v root="$1" -v name="$2" '
+        {
+            command = $0
+            sub(/^ *[0-9]+ +[0-9]+ /, "", command)
+            comm[$1] = command
+            children[$2] = children[$2] " " $1
+        }
+        END {
+            queue[0] = root
+            for (head = 0; head < tail + 1; head++) {
+                pid = queue[head]
+                if (pid in comm && comm[pid] == name) { print pid; exit 0 }
+                count = split(children[pid], below, " ")
+                for (i = 1; i <= count; i++) queue[++tail] = below[i]
+            }
+            exit 1
+        }'
 }
 
 # context_switches PID: how often PID has stopped running so far, voluntarily

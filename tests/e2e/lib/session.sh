@@ -13,6 +13,8 @@
 #   start NAME COMMAND...  in the background, output in NAME.out/.err; pid in
 #                          last_pid; ended at the end
 #   alive PID, wait_end PID SECONDS (sets exit_status), end_process PID
+#   end_after_grace PID COMMAND...  input, again until the grace is over
+#   sleep_past START SECONDS        the rest of a wait begun at START
 #   start_screen [WxH]     Xvfb (-displayfd), DISPLAY exported; stop_screen
 #   await_display          the wait for any server started with -displayfd
 #   window_count TITLE, wait_window TITLE SECONDS (prints the id)
@@ -92,6 +94,33 @@ wait_end() {
     exit_status=0
     wait "$1" 2>/dev/null || exit_status=$?
     return 0
+}
+
+# end_after_grace PID COMMAND...: COMMAND is input that ends the saver PID
+# once its grace is over; true when it did. The grace is 200 window messages,
+# mostly timer ticks, and ticks missed on a busy machine are not made up: it
+# usually ends about 6 s after the start, but a loaded machine stretches it,
+# and input that comes within it is ignored. So COMMAND is given again after
+# every 2 s the saver goes on, for up to 30 s. Sets exit_status as wait_end
+# does, and inputs to the number of times COMMAND ran.
+end_after_grace() {
+    local pid="$1" deadline=$((SECONDS + 30))
+    shift
+    inputs=0
+    while true; do
+        "$@"
+        inputs=$((inputs + 1))
+        wait_end "$pid" 2 && return 0
+        ((SECONDS < deadline)) || return 1
+    done
+}
+
+# sleep_past START SECONDS: sleeps until SECONDS have passed since START (a
+# value of date +%s); at once when they have (a loaded machine may already
+# have spent them on the steps before).
+sleep_past() {
+    local left=$(($1 + $2 - $(date +%s)))
+    ((left <= 0)) || sleep "$left"
 }
 
 # end_process PID [SIGNAL]: sends SIGNAL (TERM) and waits for the end; a

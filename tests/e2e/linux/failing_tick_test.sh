@@ -59,7 +59,6 @@ stacked_above() {
 box_above_saver() {
     local title="$1" saver_window="$2" box x y width height pixel
     box="$(wait_window "$title" 10)"
-    sleep 0.3 # mapped, raised and drawn
     # Transient for the saver (owned by it), as a window manager that keeps
     # a full-screen window above all others needs, to put the box above it.
     local transient
@@ -67,12 +66,23 @@ box_above_saver() {
     if [[ -z "$transient" ]] || ((transient != saver_window)); then
         fail "the \"$title\" box is not transient for the saver window ($(xprop -id "$box" WM_TRANSIENT_FOR))"
     fi
-    stacked_above "$box" "$saver_window" ||
+    # Mapped, raised and drawn: a window manager and the box's own drawing
+    # take a moment, and a loaded machine longer; looked at again until then.
+    local deadline=$((SECONDS + 10)) stacked
+    while true; do
+        stacked=0
+        stacked_above "$box" "$saver_window" && stacked=1
+        read -r x y width height < <(xwininfo -id "$box" |
+            awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+                 /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+        # Named for the case: the cases run side by side, sharing the folder.
+        pixel="$(convert "$(screenshot "failing-tick-$case_name-$title")" -format "%[pixel:p{$((x + 4)),$((y + 4))}]" info:)"
+        ((stacked)) && [[ "$pixel" == "srgb(236,236,236)" || "$pixel" == "gray(236)" ]] && break
+        ((SECONDS < deadline)) || break
+        sleep 0.2
+    done
+    ((stacked)) ||
         fail "the \"$title\" box lies under the saver window: $(xwininfo -root -children | grep 0x)"
-    read -r x y width height < <(xwininfo -id "$box" |
-        awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    pixel="$(convert "$(screenshot "box-$title")" -format "%[pixel:p{$((x + 4)),$((y + 4))}]" info:)"
     [[ "$pixel" == "srgb(236,236,236)" || "$pixel" == "gray(236)" ]] ||
         fail "the \"$title\" box is not seen on the screen (a pixel of its face is $pixel)"
     xdotool mousemove --window "$box" $((width / 2)) $((height - 30)) click 1

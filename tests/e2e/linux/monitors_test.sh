@@ -185,20 +185,29 @@ previews)
         parent_pid=$last_pid
         parent="$(wait_window xlogo 5)"
         parent=$((parent))   # the saver takes the id in decimal
+        begin=$(date +%s)
         start saver "$glimmora" /p "$parent"
         saver=$last_pid
         wait_window Preview 5 >/dev/null
-        sleep 2.5
         name="preview-${size%%+*}"
-        shot="$(screenshot "$name" "$parent")"
+        # Shots until it shows what it draws: a loaded machine may take a while.
         if [[ "$size" == 1280x720* ]]; then
-            shows_plasma "$shot" || fail "a preview filling its monitor shows $colours colours, not the plasma"
+            wait_plasma "$name" 10 "$parent" ||
+                fail "a preview filling its monitor shows $colours colours, not the plasma"
         else
+            deadline=$((SECONDS + 10))
+            while true; do
+                shot="$(screenshot "$name" "$parent")"
+                green="$(convert "$shot" txt:- | grep -c "#00C80A" || true)"
+                (( green >= 150 )) && break
+                ((SECONDS < deadline)) || fail "the small preview has $green green pixels, not the text line"
+                sleep 0.2
+            done
             colours="$(colour_count "$shot")"
             (( colours == 2 )) || fail "a small preview shows $colours colours, not the text line"
-            green="$(convert "$shots/$name.png" txt:- | grep -c "#00C80A" || true)"
-            (( green >= 150 )) || fail "the small preview has $green green pixels, not the text line"
         fi
+        # It goes on: seen running a few seconds after its start.
+        sleep_past "$begin" 3
         alive "$saver" || fail "the preview ($size) ended on its own"
         kill "$parent_pid"
         wait_end "$saver" 2 || fail "the preview ($size) did not end with its parent"

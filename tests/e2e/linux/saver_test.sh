@@ -3,7 +3,7 @@
 #
 #   saver_test.sh CASE GLIMMORA SHOTS_DIR
 #
-#   picture      /s shows a picture: 640 x 480 with at least 100 colours within 3 s
+#   picture      /s shows a picture: 640 x 480 with at least 100 colours
 #   grace        a key before the grace keeps it; after the grace a key ends it (status 0, <= 2 s)
 #   mouse        after the grace a 3-pixel move along x keeps it, a 1-pixel move along y ends it
 #   about        /c and no argument show the about box; closing it gives status 1
@@ -29,48 +29,68 @@ shots="$3"
 # The grace is 200 window messages; at 33 ticks a second it ends after about
 # 6 s. Waiting 8 s leaves room on a loaded machine.
 grace_seconds=8
+# A window of a program just started: a loaded machine may take seconds.
+window_seconds=10
 
 start_screen 640x480
 
 case "$case_name" in
 picture)
+    began=$(date +%s%N)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_plasma fullscreen 3 || fail "only $colours colours on the screen within 3 s"
+    # The first picture builds up row by row, tick by tick, while its colours
+    # fade in: usually in 2 s, but a loaded machine runs fewer ticks a second
+    # (over 3 s seen), and nothing asks for it sooner.
+    wait_plasma fullscreen 10 || fail "only $colours colours on the screen within 10 s"
+    took=$((($(date +%s%N) - began) / 1000000))
     (($(window_count "Screen Saver") >= 1)) || fail "no saver window"
     size="$(identify -format %wx%h "$shot")"
     [[ "$size" == 640x480 ]] || fail "the screenshot is $size"
     alive "$saver" || fail "the saver ended on its own"
-    echo "picture: $colours colours in $shot"
+    echo "picture: $colours colours in $shot, $took ms after the start"
     ;;
 
 grace)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 3 >/dev/null
+    wait_window "Screen Saver" "$window_seconds" >/dev/null
     xdotool key a
     sleep 1
     alive "$saver" || fail "a key during the grace ended the saver"
     sleep $((grace_seconds - 1))
     alive "$saver" || fail "the saver ended on its own"
-    xdotool key a
-    wait_end "$saver" 2 || fail "a key after the grace did not end the saver within 2 s"
+    end_after_grace "$saver" xdotool key a ||
+        fail "keys after the grace did not end the saver ($inputs keys, each given 2 s)"
     [[ "$exit_status" == 0 ]] || fail "status $exit_status after a key, not 0"
+    echo "grace: key $inputs after the grace ended it"
     ;;
 
 mouse)
     start saver "$glimmora" /s
     saver=$last_pid
-    wait_window "Screen Saver" 3 >/dev/null
+    wait_window "Screen Saver" "$window_seconds" >/dev/null
     sleep "$grace_seconds"
     xdotool mousemove 100 100   # the first move after the grace is only recorded
     sleep 0.5
-    xdotool mousemove 103 100
-    sleep 1
-    alive "$saver" || fail "a 3-pixel move along x ended the saver"
-    xdotool mousemove 103 101
-    wait_end "$saver" 2 || fail "a 1-pixel move along y did not end the saver within 2 s"
+    # Then a 3-pixel move along x, which keeps it, and a 1-pixel move along
+    # y, which ends it. A loaded machine stretches the grace, and moves
+    # within it are ignored: then the pair is made again a step further on
+    # (end_after_grace), and whichever move comes first after the grace is
+    # only recorded.
+    x=100 y=100
+    x_then_y() {
+        x=$((x + 3))
+        xdotool mousemove "$x" "$y"
+        sleep 1
+        alive "$saver" || fail "a 3-pixel move along x ended the saver"
+        y=$((y + 1))
+        xdotool mousemove "$x" "$y"
+    }
+    end_after_grace "$saver" x_then_y ||
+        fail "1-pixel moves along y did not end the saver ($inputs of them, each given 2 s)"
     [[ "$exit_status" == 0 ]] || fail "status $exit_status after a mouse move, not 0"
+    echo "mouse: move $inputs along y ended it"
     ;;
 
 about)
@@ -94,7 +114,29 @@ about)
 refusals)
     # Every window made on the screen shows up as a CreateNotify of the root.
     start watch xev -root -event substructure
-    sleep 0.5
+    # made_windows: the ids of the windows xev has seen made so far.
+    made_windows() { awk '$1 == "parent" && $3 == "window" { sub(/,$/, "", $4); print $4 }' "$session_dir/watch.out"; }
+    # marker: a window of our own, until xev shows one made. The first says
+    # xev watches (it may not yet, and then misses it); the second, made
+    # after the refusals, that xev has shown all they may have made (a
+    # loaded machine may keep it waiting a while). Their ids are in markers;
+    # they stay until the end, so that no other window gets one of them.
+    markers=()
+    marker() {
+        local id seen="" deadline=$((SECONDS + 20)) wait_until
+        while [[ -z "$seen" ]]; do
+            ((SECONDS < deadline)) || fail "xev never showed a window made"
+            start "marker-${#markers[@]}" xlogo -geometry 10x10+0+0 -title "marker ${#markers[@]}"
+            id="$(wait_window "marker ${#markers[@]}" 5)"
+            markers+=(-e "$id")
+            wait_until=$((SECONDS + 2))
+            while ((SECONDS < wait_until)); do
+                made_windows | grep -qx "$id" && { seen=1; break; }
+                sleep 0.1
+            done
+        done
+    }
+    marker
     # The root window is a real window: an id that names it only once cut to
     # 32 bits, or its digits run into letters, must still be refused.
     root=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
@@ -105,10 +147,9 @@ refusals)
         timeout 5 "$glimmora" $words >"$session_dir/refusal.out" 2>"$session_dir/refusal.err" </dev/null || status=$?
         [[ "$status" == 255 ]] || fail "'$words' gave status $status, not 255"
     done
-    sleep 0.5
-    if grep -q CreateNotify "$session_dir/watch.out"; then
-        fail "a refused command line opened a window: $(grep -A3 CreateNotify "$session_dir/watch.out" | head -8)"
-    fi
+    marker
+    made="$(made_windows | grep -vx "${markers[@]}" || true)"
+    [[ -z "$made" ]] || fail "a refused command line opened a window ($made): $(grep -A1 CreateNotify "$session_dir/watch.out")"
     ;;
 
 preview)
@@ -118,19 +159,24 @@ preview)
     parent=$((parent))   # the saver takes the id in decimal
     start saver "$glimmora" /p "$parent"
     saver=$last_pid
-    wait_window Preview 3 >/dev/null
-    sleep 1
+    wait_window Preview "$window_seconds" >/dev/null
+    # Shots until the line is drawn: a loaded machine may take a while.
+    deadline=$((SECONDS + 10))
+    while true; do
+        screenshot preview "$parent" >/dev/null
+        # Every green pixel (0, 200, 10) of the line lies in the text's cells at
+        # (18, 42), 24 pixels high; there are enough of them to be the ten letters.
+        convert "$shots/preview.png" txt:- | awk -F'[,: ]+' '
+            /#00C80A/ { n++; if ($1 < 18 || $1 > 160 || $2 < 42 || $2 >= 66) out++ }
+            /#[0-9A-F]{6}/ && !/#00C80A/ && !/#000000/ { other++ }
+            END { printf "%d %d %d\n", n, out, other }' >"$session_dir/green"
+        read -r green outside other <"$session_dir/green"
+        (( green >= 150 )) && break
+        ((SECONDS < deadline)) || fail "only $green green pixels in the preview after 10 s"
+        sleep 0.2
+    done
     child="$(xwininfo -root -tree | grep '"Preview":' | head -1)"
     [[ "$child" == *" 320x240+0+0 "* ]] || fail "the preview window does not fill its parent: $child"
-    screenshot preview "$parent" >/dev/null
-    # Every green pixel (0, 200, 10) of the line lies in the text's cells at
-    # (18, 42), 24 pixels high; there are enough of them to be the ten letters.
-    convert "$shots/preview.png" txt:- | awk -F'[,: ]+' '
-        /#00C80A/ { n++; if ($1 < 18 || $1 > 160 || $2 < 42 || $2 >= 66) out++ }
-        /#[0-9A-F]{6}/ && !/#00C80A/ && !/#000000/ { other++ }
-        END { printf "%d %d %d\n", n, out, other }' >"$session_dir/green"
-    read -r green outside other <"$session_dir/green"
-    (( green >= 150 )) || fail "only $green green pixels in the preview"
     (( outside == 0 )) || fail "$outside green pixels outside the text line"
     (( other == 0 )) || fail "$other pixels neither green nor black in the preview"
     alive "$saver" || fail "the preview ended on its own"
@@ -143,7 +189,7 @@ preview)
 second)
     start first "$glimmora" /s
     first=$last_pid
-    wait_window "Screen Saver" 3 >/dev/null
+    wait_window "Screen Saver" "$window_seconds" >/dev/null
     start second "$glimmora" /s
     wait_end "$last_pid" 2 || fail "the second saver did not end within 2 s"
     [[ "$exit_status" == 0 ]] || fail "the second saver gave status $exit_status, not 0"
@@ -155,7 +201,7 @@ second)
 asleep)
     start saver "$glimmora" /s
     saver=$last_pid
-    window="$(wait_window "Screen Saver" 3)"
+    window="$(wait_window "Screen Saver" "$window_seconds")"
     # Past the grace while seen, so that input ends it later.
     sleep "$grace_seconds"
     before=$(context_switches "$saver")
@@ -166,7 +212,7 @@ asleep)
     # stays where it asks to be, on top, and takes no focus).
     start cover xlogo -geometry 640x480+0+0
     cover=$last_pid
-    wait_window xlogo 3 >/dev/null
+    wait_window xlogo "$window_seconds" >/dev/null
     sleep 1
     before=$(context_switches "$saver")
     sleep 10
@@ -187,7 +233,7 @@ asleep)
 
     # Input still ends it while covered.
     start cover xlogo -geometry 640x480+0+0
-    wait_window xlogo 3 >/dev/null
+    wait_window xlogo "$window_seconds" >/dev/null
     sleep 1
     xdotool key a
     wait_end "$saver" 2 || fail "a key under the covering window did not end the saver within 2 s"

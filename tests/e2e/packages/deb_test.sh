@@ -193,10 +193,12 @@ inside_namespace() {
     # becomes it, drawing in the root window.
     start hack env -u XSCREENSAVER_WINDOW /usr/libexec/xscreensaver/glimmora-xscreensaver --root
     saver_pid=$last_pid
-    local exe=""
-    for _ in $(seq 30); do
+    # Timed by the clock, with room for a loaded machine.
+    local exe="" deadline=$((SECONDS + 10))
+    while true; do
         exe="$(readlink "/proc/$saver_pid/exe" || true)"
         [[ "$exe" == /usr/bin/glimmora ]] && break
+        ((SECONDS < deadline)) || break
         sleep 0.1
     done
     [[ "$exe" == /usr/bin/glimmora ]] ||

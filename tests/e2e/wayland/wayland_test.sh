@@ -45,7 +45,9 @@ source "$here/../lib/session.sh"
 source "$e2e_lib/daemon_user.sh"
 # shellcheck source=sway_session.sh
 source "$here/sway_session.sh"
-shots="$4"
+# A folder of the case's own: the cases run side by side, and several take
+# shots of the same names.
+shots="$4/$case_name"
 mkdir -p "$shots"
 # A copy of the session's own, so its processes are told apart from those of
 # other tests running at the same time as the same user.
@@ -57,6 +59,9 @@ session_savers() { pgrep -f "^$glimmora " || true; }
 # The grace is 200 window messages; at 33 ticks a second it ends after about
 # 6 s. Waiting 8 s from the start leaves room on a loaded machine.
 grace_seconds=8
+# The first picture builds up row by row, tick by tick, while its colours
+# fade in: usually in 2 s, but a loaded machine runs fewer ticks a second.
+first_picture_seconds=10
 
 # --- Pictures
 
@@ -127,14 +132,33 @@ wait_output() {
 # --- Input
 
 key() { as_user wtype -s 300 "$@" >/dev/null 2>"$session_dir/wtype.err" || fail "wtype failed: $(cat "$session_dir/wtype.err")"; }
+# held_key KEY: KEY down on a keyboard of its own for a second, then up.
+held_key() {
+    as_user wtype -P "$1" -s 1000 -p "$1" 2>"$session_dir/wtype.err" || fail "wtype failed: $(cat "$session_dir/wtype.err")"
+}
 mouse() { as_user "$virtual_input" "$@" 2>"$session_dir/mouse.err" || fail "virtual_input failed: $(cat "$session_dir/mouse.err")"; }
 
 # expect_ends NAME SECONDS WHAT: the saver ends within SECONDS, with status 0.
 expect_ends() {
     wait_end "$saver_pid" "$2" || fail "$3 did not end the saver within $2 s"
+    expect_ended_with_0 "$1" "$3"
+}
+
+# expect_ended_by NAME WHAT COMMAND...: input after the grace ends the saver,
+# with status 0. COMMAND is given again while the saver goes on: a loaded
+# machine stretches the grace (end_after_grace).
+expect_ended_by() {
+    local name="$1" what="$2"
+    shift 2
+    end_after_grace "$saver_pid" "$@" || fail "$what did not end the saver ($inputs times in 30 s)"
+    expect_ended_with_0 "$name" "$what"
+}
+
+# expect_ended_with_0 NAME WHAT: the saver that has ended said status 0.
+expect_ended_with_0() {
     for _ in $(seq 20); do [[ -s "$user_dir/$1.status" ]] && break; sleep 0.05; done
-    [[ "$(recorded_status "$1")" == 0 ]] || fail "$3 ended the saver with status $(recorded_status "$1"), not 0"
-    echo "$3 ended the saver with status 0"
+    [[ "$(recorded_status "$1")" == 0 ]] || fail "$2 ended the saver with status $(recorded_status "$1"), not 0"
+    echo "$2 ended the saver with status 0"
 }
 
 expect_alive() { alive "$saver_pid" || fail "$1 ended the saver (status $(recorded_status saver))"; }
@@ -152,7 +176,8 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
     start_saver saver "${environment[@]}"
 
     # Every output: the plasma, letterboxed where its shape is not 4:3.
-    wait_plasma one 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma one "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     expect_letterboxed "$shot" HEADLESS-1 0 0 1024 768
     wait_plasma two 6 HEADLESS-2 || fail "HEADLESS-2 shows only $colours colours within 6 s"
     expect_letterboxed "$shot" HEADLESS-2 160 0 960 720
@@ -206,51 +231,61 @@ output HEADLESS-3 mode 1280x720 position 2304 0 scale 2" 2
         fail "HEADLESS-3 did not change in 1 s after HEADLESS-1 was disabled ($moved)"
 
     # Past the grace, a key ends it.
-    local left=$((grace_seconds - $(since "$begin")))
-    ((left > 0)) && sleep "$left"
-    key x
-    expect_ends saver 3 "a key"
+    sleep_past "$begin" "$grace_seconds"
+    expect_ended_by saver "a key" key x
 }
 
 input_case() {
     start_sway "output HEADLESS-1 mode 1280x720 position 0 0" 1
+    # A pointer, pushed into the top-left corner (a black bar: the output is
+    # 16:9), there before the start and for the whole case.
+    start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 120000
     # A key pressed before the start and released after the grace.
     start_as_user held wtype wtype -P space -s $((grace_seconds * 1000 + 2500)) -p space
     sleep 1
     local begin
     begin=$(date +%s)
-    start_saver saver
-    wait_plasma input 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
-    # During the grace nothing ends it.
+    start_saver saver WAYLAND_DEBUG=1
+    # During the grace nothing ends it. The grace lasts at least about 5 s
+    # from the start (200 messages, at most 33 ticks a second), and a loaded
+    # machine can spend that on screenshots: the input comes as soon as the
+    # saver has the keyboard's focus (its protocol log says so), one program
+    # for the motion and the button; the plasma is looked for after.
+    local deadline=$((SECONDS + 10))
+    until grep -Eq 'wl_keyboard@[0-9]+\.enter\(' "$session_dir/saver.err"; do
+        ((SECONDS < deadline)) || fail "the saver did not get the keyboard's focus within 10 s"
+        sleep 0.05
+    done
     key a
-    mouse button left
-    mouse motion 40 30
+    mouse motion 40 30 button left
     sleep 0.5
     expect_alive "input during the grace"
-    # The pointer, pushed into the top-left corner (a black bar: the output
-    # is 16:9), is not drawn there while it exists (headless outputs draw the
-    # cursor into the picture, so a shown one would be in the screenshot).
-    start_as_user pointer glimmora_virtua "$virtual_input" motion -5000 -5000 wait 3000
-    sleep 1.5
+    wait_plasma input "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
+    # The pointer, still in the bar, is not drawn there over the saver
+    # (headless outputs draw the cursor into the picture, so a shown one
+    # would be in the screenshot), during the grace or after it.
     expect_letterboxed "$(screenshot pointer HEADLESS-1)" HEADLESS-1 160 0 960 720 1 \
         "HEADLESS-1 with the pointer in a bar"
-    expect_alive "moving the pointer during the grace"
-    sleep $((grace_seconds + 2 - $(since "$begin")))
+    expect_alive "the pointer over it"
+    sleep_past "$begin" $((grace_seconds + 2))
     expect_alive "a key held from before the start, released after the grace,"
     # Within the threshold along x, several times: it goes on.
     mouse motion 2 0 wait 200 motion 3 0 wait 200 motion -3 0
     sleep 0.5
     expect_alive "motion within the threshold"
-    mouse motion 40 0
-    expect_ends saver 3 "motion past the threshold"
+    expect_ended_by saver "motion past the threshold" mouse motion 40 0
 
     for ending in button key; do
         begin=$(date +%s)
         start_saver "$ending"
-        sleep $((grace_seconds - $(since "$begin")))
+        sleep_past "$begin" "$grace_seconds"
         expect_alive "waiting for the grace to pass"
-        if [[ "$ending" == button ]]; then mouse button right; else key q; fi
-        expect_ends "$ending" 3 "a $ending after the grace"
+        if [[ "$ending" == button ]]; then
+            expect_ended_by "$ending" "a $ending after the grace" mouse button right
+        else
+            expect_ended_by "$ending" "a $ending after the grace" key q
+        fi
     done
 }
 
@@ -267,9 +302,7 @@ new_keyboard_case() {
     # key is held a while: a key pressed and released at once (wtype -k) may
     # be gone with its keyboard before the saver has asked for that keyboard,
     # and then the saver never hears of it at all.
-    as_user wtype -P Escape -s 1000 -p Escape 2>"$session_dir/wtype.err" ||
-        fail "wtype failed: $(cat "$session_dir/wtype.err")"
-    expect_ends saver 3 "Escape on a keyboard that came after the start"
+    expect_ended_by saver "Escape on a keyboard that came after the start" held_key Escape
     # What the case stands for: the key came in the enter (array[4]: one
     # key), not as a key event (the saver ended before any came).
     grep -E 'wl_keyboard@[0-9]+\.enter\(.*array\[[1-9]' "$session_dir/saver.err" | tail -1 ||
@@ -343,8 +376,15 @@ lifecycle_case() {
     # Open to all, as a user who wants to hold the saver off would leave it.
     install -m 666 /dev/null "$lock"
     start holder flock -x "$lock" sleep 60
+    # Held before the saver starts: a saver that came first would take the
+    # lock itself and rightly say nothing.
+    local deadline=$((SECONDS + 10))
+    while flock -n -x "$lock" true; do
+        ((SECONDS < deadline)) || fail "flock did not take $lock within 10 s"
+        sleep 0.05
+    done
     start_saver shared XDG_RUNTIME_DIR="$shared" WAYLAND_DISPLAY="$socket"
-    wait_plasma shared 6 HEADLESS-1 ||
+    wait_plasma shared "$first_picture_seconds" HEADLESS-1 ||
         fail "a lock held in a shared runtime folder kept the saver from showing: $(cat "$session_dir/shared.err")"
     [[ "$(grep -c "running without the one-saver lock" "$session_dir/shared.err")" == 1 ]] ||
         fail "not one warning about the shared runtime folder: $(cat "$session_dir/shared.err")"
@@ -352,7 +392,8 @@ lifecycle_case() {
 
     # Chosen by itself: a layer-shell saver (an unknown forced value is set aside).
     start_saver first GLIMMORA_BACKEND=sideways
-    wait_plasma first 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma first "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     grep -q 'unknown GLIMMORA_BACKEND "sideways"' "$session_dir/first.err" ||
         fail "no word about the unknown GLIMMORA_BACKEND: $(cat "$session_dir/first.err")"
     as_user swaymsg -t get_tree >/dev/null || true
@@ -394,7 +435,8 @@ CONFIG
         sleep 0.1
     done
     [[ -n "$saver_pid" ]] || fail "swayidle did not start glimmora within 10 s of idle"
-    wait_plasma idle 6 HEADLESS-1 || fail "HEADLESS-1 shows only $colours colours within 6 s"
+    wait_plasma idle "$first_picture_seconds" HEADLESS-1 ||
+        fail "HEADLESS-1 shows only $colours colours within $first_picture_seconds s"
     for _ in $(seq 100); do
         [[ -e "$user_dir/later-timeout" ]] && break
         alive "$saver_pid" || fail "the saver ended on its own"
@@ -419,9 +461,10 @@ asleep_case() {
     local begin before asleep file again moved
     begin=$(date +%s)
     start_saver saver
-    wait_plasma asleep 6 WL-1 || fail "WL-1 shows only $colours colours within 6 s"
+    wait_plasma asleep "$first_picture_seconds" WL-1 ||
+        fail "WL-1 shows only $colours colours within $first_picture_seconds s"
     # Past the grace while seen, so that input ends it later.
-    sleep $((grace_seconds - $(since "$begin")))
+    sleep_past "$begin" "$grace_seconds"
     before=$(context_switches "$saver_pid")
     sleep 2
     echo "seen: $(($(context_switches "$saver_pid") - before)) context switches in 2 s"
@@ -457,7 +500,8 @@ asleep_case() {
 weston_case() {
     start_weston 1024x640
     start_saver saver
-    wait_plasma weston 6 || fail "only $colours colours on weston within 6 s"
+    wait_plasma weston "$first_picture_seconds" ||
+        fail "only $colours colours on weston within $first_picture_seconds s"
     expect_letterboxed "$shot" weston 85 0 853 640
     expect_alive "showing the window"
     kill "$saver_pid"

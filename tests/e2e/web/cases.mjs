@@ -55,6 +55,19 @@ async function waitForPlasma(page, rect, what, size = null) {
   }
 }
 
+// Waits until the canvas differs from `first` (a canvasPixels result): the
+// picture moves. Looked at again for up to 5 s: a loaded machine may keep
+// the browser from drawing for a while.
+async function waitForChange(page, first, what) {
+  const until = Date.now() + 5000;
+  for (;;) {
+    await t.sleep(200);
+    const later = await t.canvasPixels(page);
+    if (Buffer.compare(first.rgba, later.rgba) !== 0) return;
+    if (Date.now() > until) t.fail(`${what}: the picture stays the same for 5 s`);
+  }
+}
+
 // The canvas (RGBA) holds exactly the 640 x 480 picture `want` (RGB).
 function checkSamePicture(got, want, what) {
   t.check(got.width === kPage.width && got.height === kPage.height,
@@ -139,9 +152,7 @@ const kCases = {
     const first = await waitForPlasma(page, {x: 320, y: 0, width: 640, height: 480}, 'wide');
     await checkLetterbox(page, first, {areaWidth: 1280, areaHeight: 480, x: 320, y: 0,
                                        width: 640, height: 480}, 'wide window');
-    await t.sleep(500);
-    const later = await t.canvasPixels(page);
-    t.check(Buffer.compare(first.rgba, later.rgba) !== 0, 'the picture does not move');
+    await waitForChange(page, first, 'wide window');
     const frames = (await t.status(page)).frames;
     t.check(frames >= 10, `only ${frames} frames shown`);
 
@@ -468,10 +479,7 @@ const kCases = {
     const play = await control();
     t.check(play.text === 'Play' && play.opacity === '1', `the control: ${JSON.stringify(play)}`);
     await page.click('#pause');
-    const first = await t.canvasPixels(page);
-    await t.sleep(1000);
-    const second = await t.canvasPixels(page);
-    t.check(Buffer.compare(first.rgba, second.rgba) !== 0, 'played, the picture stays still');
+    await waitForChange(page, await t.canvasPixels(page), 'played');
     t.check((await control()).text === 'Pause', 'played, the control does not say Pause');
     await page.mouse.move(10, 400);
     await page.keyboard.press('Space');
@@ -525,17 +533,27 @@ const kCases = {
       const {page, console} = await openPage(browser, webDir, query, 640, 480, {before: stub});
       await waitForPlasma(page, null, query);
       const log = () => page.evaluate(() => window.wakeLog.slice());
+      // What is asked comes a moment after the run changes, and later on a
+      // loaded machine: looked at again for up to 5 s until it is what is
+      // wanted. A request too many is seen only when it comes within the
+      // first 300 ms.
+      const logBecomes = async (expected, what) => {
+        await t.sleep(300);
+        const until = Date.now() + 5000;
+        let now = await log();
+        while (JSON.stringify(now) !== JSON.stringify(expected) && Date.now() < until) {
+          await t.sleep(100);
+          now = await log();
+        }
+        t.check(JSON.stringify(now) === JSON.stringify(expected), `${query}: ${what}: ${now}`);
+      };
       t.check((await log()).length === 0, `${query}: asked in the window: ${await log()}`);
       await page.click('#full-screen');
       await t.waitForStatus(page, (s) => s.run === 'full screen', 'entering full screen');
-      await t.sleep(300);
-      t.check(JSON.stringify(await log()) === JSON.stringify(want.slice(0, 1)),
-              `${query}: in full screen: ${await log()}`);
+      await logBecomes(want.slice(0, 1), 'in full screen');
       await page.evaluate(() => document.exitFullscreen());
       await t.waitForStatus(page, (s) => s.run === 'window', 'leaving full screen');
-      await t.sleep(300);
-      t.check(JSON.stringify(await log()) === JSON.stringify(want),
-              `${query}: after full screen: ${await log()}`);
+      await logBecomes(want, 'after full screen');
       checkNoErrors(console, query);
       await page.close();
     }

@@ -180,10 +180,12 @@ run_hack() {
     esac
     start hack "${env_args[@]}" "$hack" "${args[@]}"
     saver_pid=$last_pid
-    local comm=""
-    for _ in $(seq 30); do
+    # Timed by the clock, with room for a loaded machine.
+    local comm="" deadline=$((SECONDS + 10))
+    while true; do
         comm="$(ps -o comm= -p "$saver_pid" 2>/dev/null || true)"
         [[ "$comm" == glimmora ]] && break
+        ((SECONDS < deadline)) || break
         sleep 0.1
     done
     [[ "$comm" == glimmora ]] ||
@@ -237,7 +239,13 @@ case_window() {
 
     # What the daemon watches for reaches its window, and the saver goes on.
     xdotool mousemove --sync 150 110 mousemove --sync 40 30 click 1 mousemove --sync 200 150
-    sleep 0.5
+    # The stand-in prints each event as it reads it; a loaded machine may
+    # keep it waiting a while.
+    local deadline=$((SECONDS + 10))
+    until grep -qx "button 1" "$parent_events" && grep -qx "motion" "$parent_events"; do
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
     grep -qx "button 1" "$parent_events" ||
         fail "$label: a click in the saver did not reach the daemon's window: $(cat "$parent_events")"
     grep -qx "motion" "$parent_events" ||
@@ -279,9 +287,16 @@ case_window() {
     start_parent "$width" "$height"
     start saver env GLIMMORA_HOSTED=yes "$(dirname "$hack")/glimmora" /p "$parent"
     saver_pid=$last_pid
-    sleep 2
-    shot="$(screenshot hack_window_unreadable_hosted "$parent")"
-    local colours
+    # Shots until the line is drawn (a loaded machine may take a while), then
+    # only it: black and the green of its letters.
+    local colours green deadline=$((SECONDS + 10))
+    while true; do
+        shot="$(screenshot hack_window_unreadable_hosted "$parent")"
+        green="$(count_pixels "$shot" "#00C80A")"
+        ((green >= 150)) && break
+        ((SECONDS < deadline)) || fail "$label: $green green pixels after 10 s, not the preview line ($shot)"
+        sleep 0.2
+    done
     colours="$(colour_count "$shot")"
     ((colours <= 2)) || fail "$label: $colours colours in a small window, not the preview line ($shot)"
     grep -qF "GLIMMORA_HOSTED='yes' is neither 0 nor 1; not hosted" "$session_dir/saver.err" ||
