@@ -122,8 +122,11 @@ install_interactively() {
     [[ -n "$window" ]] || fail "no setup window"
     sleep 1
     echo "ok: the setup program's last page: $(screenshot package_wine_setup_finish)"
-    press_key "$window" Return
-    wait_end "$setup" 30 || true
+    # The files and the uninstall key are there a moment before the finish
+    # page: on a busy machine a Return can still find the install page and
+    # only move on to the finish page. So Return again while the setup runs.
+    local deadline=$((SECONDS + 30))
+    until press_key "$window" Return; wait_end "$setup" 5 || ((SECONDS >= deadline)); do :; done
     [[ "$exit_status" == 0 ]] || fail "Finish left the setup program with status $exit_status"
     grep -qF 'cmdline L"\"C:\\windows\\system32\\control.exe\" desk.cpl,,@screensaver"' \
         "$session_dir/process.log" || fail "Finish did not open the screen saver settings"
