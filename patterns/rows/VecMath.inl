@@ -32,6 +32,18 @@ inline Vd Select(Vm mask, Vd yes, Vd no) {
     return mask ? yes : no;
 }
 
+// x in the lanes of the mask, +0.0 in the others. WebAssembly has no blend:
+// its compiler makes a select against zero a bit select, three instructions
+// on x86-64, where the AND it amounts to is one. GCC does better with the
+// select on x86-64 (a blend, or an AND it chooses itself).
+inline Vd KeepWhere(Vm mask, Vd x) {
+#if defined(GLIMMORA_ROWS_WASM)
+    return (Vd)(mask & (Vm)x);
+#else
+    return Select(mask, x, Splat(0.0));
+#endif
+}
+
 inline Vd AbsOf(Vd x) {
     return (Vd)((Vm)x & 0x7fffffffffffffffLL);
 }
@@ -134,10 +146,9 @@ __attribute__((always_inline)) inline Vd Atan2Core(Vd y, Vd x) {
     const Vm swap = ay > ax;
     const Vd n = VMin(ax, ay);
     const Vd d = VMax(ax, ay);
-    const Vd zero = Splat(0.0);
 
     const Vm aboutOne = n > d * kTanPi8;
-    const Vd t = (n - Select(aboutOne, d, zero)) / (d + Select(aboutOne, n, zero));
+    const Vd t = (n - KeepWhere(aboutOne, d)) / (d + KeepWhere(aboutOne, n));
     const Vd z = t * t;
     const Vd z2 = z * z;
     const Vd z4 = z2 * z2;
@@ -146,14 +157,14 @@ __attribute__((always_inline)) inline Vd Atan2Core(Vd y, Vd x) {
         (((R0 + R1 * z) + (R2 + R3 * z) * z2) + ((R4 + R5 * z) + (R6 + R7 * z) * z2) * z4) +
         ((R8 + R9 * z) + R10 * z2) * z8;
     // atan(n/d) = baseHi + tail
-    const Vd baseHi = Select(aboutOne, Splat(kPio4Hi), zero);
-    const Vd baseLo = Select(aboutOne, Splat(kPio4Lo), zero);
+    const Vd baseHi = KeepWhere(aboutOne, Splat(kPio4Hi));
+    const Vd baseLo = KeepWhere(aboutOne, Splat(kPio4Lo));
     const Vd tail = t + ((t * z) * rz + baseLo);
 
     // result = offset +- (baseHi + tail): offset 0, pi/2 or pi; minus when
     // exactly one of "swap" and "x < 0" holds.
     const Vm negX = SignBitOf(x) != 0;
-    const Vd offHi = Select(swap, Splat(kPio2Hi), Select(negX, Splat(kPiHi), zero));
+    const Vd offHi = Select(swap, Splat(kPio2Hi), KeepWhere(negX, Splat(kPiHi)));
     const Vd offLo = offHi * kLoOverHi;
     const Vm minus = (swap ^ negX) & (long long)0x8000000000000000ULL;
     const Vd head = offHi + FlipSign(baseHi, minus);  // exact
