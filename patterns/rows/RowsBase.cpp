@@ -43,6 +43,14 @@ inline v128_t HighOf(Vd x) {
 inline Vd Joined(v128_t low, v128_t high) {
     return __builtin_shufflevector((Half)low, (Half)high, 0, 1, 2, 3);
 }
+// x, through an empty assembly block: the optimiser cannot fold what comes
+// out of it (see KeepWhere).
+inline Vd Opaque(Vd x) {
+    v128_t low = LowOf(x);
+    v128_t high = HighOf(x);
+    __asm__("" : "+r"(low), "+r"(high));
+    return Joined(low, high);
+}
 inline Vd VSqrt(Vd x) {
     return Joined(wasm_f64x2_sqrt(LowOf(x)), wasm_f64x2_sqrt(HighOf(x)));
 }

@@ -34,11 +34,12 @@ inline Vd Select(Vm mask, Vd yes, Vd no) {
 
 // x in the lanes of the mask, +0.0 in the others. WebAssembly has no blend:
 // its compiler makes a select against zero a bit select, three instructions
-// on x86-64, where the AND it amounts to is one. GCC does better with the
-// select on x86-64 (a blend, or an AND it chooses itself).
+// on x86-64, where the AND it amounts to is one; and it turns an AND with a
+// constant back into such a select unless the constant is out of its sight
+// (Opaque). GCC does better with the select on x86-64.
 inline Vd KeepWhere(Vm mask, Vd x) {
 #if defined(GLIMMORA_ROWS_WASM)
-    return (Vd)(mask & (Vm)x);
+    return (Vd)(mask & (Vm)Opaque(x));
 #else
     return Select(mask, x, Splat(0.0));
 #endif
@@ -166,7 +167,8 @@ __attribute__((always_inline)) inline Vd Atan2Core(Vd y, Vd x) {
     const Vm negX = SignBitOf(x) != 0;
     const Vd offHi = Select(swap, Splat(kPio2Hi), KeepWhere(negX, Splat(kPiHi)));
     const Vd offLo = offHi * kLoOverHi;
-    const Vm minus = (swap ^ negX) & (long long)0x8000000000000000ULL;
+    const Vd signBit = (Vd)(Vm{} | (long long)0x8000000000000000ULL);
+    const Vm minus = (Vm)KeepWhere(swap ^ negX, signBit);
     const Vd head = offHi + FlipSign(baseHi, minus);  // exact
     const Vd result = head + (offLo + FlipSign(tail, minus));
     return FlipSign(result, SignBitOf(y));
