@@ -5,7 +5,9 @@
 //   Vm        the matching vector of 64-bit integers (lane masks),
 //   VSqrt     the lane-wise square root, VMin and VMax the lane-wise minimum
 //             and maximum,
-//   LaneBits  one bit per lane of a mask (bit i set when lane i is all ones).
+//   LaneBits  one bit per lane of a mask (bit i set when lane i is all ones),
+//   Opaque    for WebAssembly (GLIMMORA_ROWS_WASM) alone: its argument,
+//             hidden from the optimiser.
 // Each instruction set thus compiles its own private copy, and nothing built
 // for AVX2 can be picked by the linker for code that runs on older machines.
 //
