@@ -75,9 +75,9 @@ inline Vd TruncOf(Vd w) {
 inline void StoreIndexBytes(Vd index, unsigned char* out) {
     // The lanes hold whole numbers below 2^31 in magnitude: added to 1.5 *
     // 2^52, each lands in the low bits of its sum's significand, in two's
-    // complement, which takes two additions where a saturating conversion
-    // takes five instructions a half. The low 32 bits of the four sums side by
-    // side, then their low bytes.
+    // complement. Two additions, where the saturating conversion to integers
+    // is five x86-64 instructions a half in the engines. The low 32 bits of
+    // the four sums side by side, then their low bytes.
     const Vd shifted = index + 6755399441055744.0;
     v128_t i = wasm_i32x4_shuffle(LowOf(shifted), HighOf(shifted), 0, 2, 4, 6);
     i = wasm_v128_and(i, wasm_i32x4_splat(0xff));
