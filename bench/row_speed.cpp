@@ -8,9 +8,10 @@
 //   row_speed --check [--path ...]
 //
 // Prints "path NAME" and "ns/pixel MEAN" (the mean over the patterns). With
-// --check it times nothing: it holds every row against EvaluatePattern pixel
-// by pixel and exits 1 if any index differs (the WebAssembly build's own
-// sines and arctangents are checked this way under Node).
+// --check it times nothing: it holds every row of a few fields against
+// EvaluatePattern pixel by pixel and exits 1 if any index differs (the
+// WebAssembly build's own sines and arctangents are checked this way under
+// Node).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,25 +62,36 @@ int Usage() {
     return 2;
 }
 
-// Every pixel of every pattern's field, row by row against pixel by pixel.
+// Every pixel of every pattern's field, row by row against pixel by pixel:
+// the timed field, the smallest the row code takes, and fields whose rows,
+// from the starting column given, end in part of a vector.
 int Check(PatternRowEvaluator& rows, RowPath path) {
-    std::vector<unsigned char> row(kWidth);
+    const struct {
+        int width, height, x0;
+    } kFields[] = {{kWidth, kHeight, 0}, {40, 40, 0}, {333, 211, 3}, {1366, 97, 5}};
+    std::vector<unsigned char> row(1366);
     long differing = 0;
-    for (int pattern = 0; pattern < PatternCount; ++pattern) {
-        for (int y = 0; y < kHeight; ++y) {
-            rows.Row(pattern, y, 0, kWidth, row.data());
-            for (int x = 0; x < kWidth; ++x) {
-                const int want = EvaluatePattern(pattern, y, x) & 0xFF;
-                if (row[x] == want) continue;
-                if (++differing <= 5) {
-                    std::printf("pattern %d at (%d, %d): %d, pixel by pixel %d\n", pattern, x, y,
-                                row[x], want);
+    long pixels = 0;
+    for (const auto& field : kFields) {
+        SetFieldGeometry(field.width, field.height);
+        for (int pattern = 0; pattern < PatternCount; ++pattern) {
+            for (int y = 0; y < field.height; ++y) {
+                rows.Row(pattern, y, field.x0, field.width, row.data());
+                for (int x = field.x0; x < field.width; ++x) {
+                    ++pixels;
+                    const int want = EvaluatePattern(pattern, y, x) & 0xFF;
+                    const int got = row[x - field.x0];
+                    if (got == want) continue;
+                    if (++differing <= 5) {
+                        std::printf("%d x %d, pattern %d at (%d, %d): %d, pixel by pixel %d\n",
+                                    field.width, field.height, pattern, x, y, got, want);
+                    }
                 }
             }
         }
     }
-    std::printf("path %s: %ld of %d pixels differ from EvaluatePattern\n", PathName(path),
-                differing, PatternCount * kWidth * kHeight);
+    std::printf("path %s: %ld of %ld pixels differ from EvaluatePattern\n", PathName(path),
+                differing, pixels);
     return differing == 0 ? 0 : 1;
 }
 

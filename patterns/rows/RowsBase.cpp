@@ -43,6 +43,14 @@ inline v128_t HighOf(Vd x) {
 inline Vd Joined(v128_t low, v128_t high) {
     return __builtin_shufflevector((Half)low, (Half)high, 0, 1, 2, 3);
 }
+// x, through an empty assembly block: the optimiser cannot fold what comes
+// out of it (see KeepWhere).
+inline Vd Opaque(Vd x) {
+    v128_t low = LowOf(x);
+    v128_t high = HighOf(x);
+    __asm__("" : "+r"(low), "+r"(high));
+    return Joined(low, high);
+}
 inline Vd VSqrt(Vd x) {
     return Joined(wasm_f64x2_sqrt(LowOf(x)), wasm_f64x2_sqrt(HighOf(x)));
 }
@@ -60,15 +68,18 @@ inline Vd LoadU(const double* p) {
     return Joined(wasm_v128_load(p), wasm_v128_load(p + 2));
 }
 inline Vd TruncOf(Vd w) {
-    // + 0.0 turns a truncated -0.0 into 0.0, as the round trip through
-    // integers does.
-    return Joined(wasm_f64x2_trunc(LowOf(w)), wasm_f64x2_trunc(HighOf(w))) + 0.0;
+    // A truncated -0.0 stays -0.0 here (the round trip through integers makes
+    // it 0.0): the reductions give the same index from either zero.
+    return Joined(wasm_f64x2_trunc(LowOf(w)), wasm_f64x2_trunc(HighOf(w)));
 }
 inline void StoreIndexBytes(Vd index, unsigned char* out) {
-    // Two 32-bit integers from each half, then the four side by side.
-    const v128_t low = wasm_i32x4_trunc_sat_f64x2_zero(LowOf(index));
-    const v128_t high = wasm_i32x4_trunc_sat_f64x2_zero(HighOf(index));
-    v128_t i = wasm_i32x4_shuffle(low, high, 0, 1, 4, 5);
+    // The lanes hold whole numbers below 2^31 in magnitude: added to 1.5 *
+    // 2^52, each lands in the low bits of its sum's significand, in two's
+    // complement. Two additions, where the saturating conversion to integers
+    // is five x86-64 instructions a half in the engines. The low 32 bits of
+    // the four sums side by side, then their low bytes.
+    const Vd shifted = index + 6755399441055744.0;
+    v128_t i = wasm_i32x4_shuffle(LowOf(shifted), HighOf(shifted), 0, 2, 4, 6);
     i = wasm_v128_and(i, wasm_i32x4_splat(0xff));
     i = wasm_i16x8_narrow_i32x4(i, i);
     i = wasm_u8x16_narrow_i16x8(i, i);

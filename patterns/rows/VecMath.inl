@@ -5,7 +5,9 @@
 //   Vm        the matching vector of 64-bit integers (lane masks),
 //   VSqrt     the lane-wise square root, VMin and VMax the lane-wise minimum
 //             and maximum,
-//   LaneBits  one bit per lane of a mask (bit i set when lane i is all ones).
+//   LaneBits  one bit per lane of a mask (bit i set when lane i is all ones),
+//   Opaque    for WebAssembly (GLIMMORA_ROWS_WASM) alone: its argument,
+//             hidden from the optimiser.
 // Each instruction set thus compiles its own private copy, and nothing built
 // for AVX2 can be picked by the linker for code that runs on older machines.
 //
@@ -30,6 +32,19 @@ inline Vd Splat(double d) {
 
 inline Vd Select(Vm mask, Vd yes, Vd no) {
     return mask ? yes : no;
+}
+
+// x in the lanes of the mask, +0.0 in the others. WebAssembly has no blend:
+// its compiler makes a select against zero a bit select, three instructions
+// on x86-64, where the AND it amounts to is one; and it turns an AND with a
+// constant back into such a select unless the constant is out of its sight
+// (Opaque). GCC does better with the select on x86-64.
+inline Vd KeepWhere(Vm mask, Vd x) {
+#if defined(GLIMMORA_ROWS_WASM)
+    return (Vd)(mask & (Vm)Opaque(x));
+#else
+    return Select(mask, x, Splat(0.0));
+#endif
 }
 
 inline Vd AbsOf(Vd x) {
@@ -134,10 +149,9 @@ __attribute__((always_inline)) inline Vd Atan2Core(Vd y, Vd x) {
     const Vm swap = ay > ax;
     const Vd n = VMin(ax, ay);
     const Vd d = VMax(ax, ay);
-    const Vd zero = Splat(0.0);
 
     const Vm aboutOne = n > d * kTanPi8;
-    const Vd t = (n - Select(aboutOne, d, zero)) / (d + Select(aboutOne, n, zero));
+    const Vd t = (n - KeepWhere(aboutOne, d)) / (d + KeepWhere(aboutOne, n));
     const Vd z = t * t;
     const Vd z2 = z * z;
     const Vd z4 = z2 * z2;
@@ -146,16 +160,17 @@ __attribute__((always_inline)) inline Vd Atan2Core(Vd y, Vd x) {
         (((R0 + R1 * z) + (R2 + R3 * z) * z2) + ((R4 + R5 * z) + (R6 + R7 * z) * z2) * z4) +
         ((R8 + R9 * z) + R10 * z2) * z8;
     // atan(n/d) = baseHi + tail
-    const Vd baseHi = Select(aboutOne, Splat(kPio4Hi), zero);
-    const Vd baseLo = Select(aboutOne, Splat(kPio4Lo), zero);
+    const Vd baseHi = KeepWhere(aboutOne, Splat(kPio4Hi));
+    const Vd baseLo = KeepWhere(aboutOne, Splat(kPio4Lo));
     const Vd tail = t + ((t * z) * rz + baseLo);
 
     // result = offset +- (baseHi + tail): offset 0, pi/2 or pi; minus when
     // exactly one of "swap" and "x < 0" holds.
     const Vm negX = SignBitOf(x) != 0;
-    const Vd offHi = Select(swap, Splat(kPio2Hi), Select(negX, Splat(kPiHi), zero));
+    const Vd offHi = Select(swap, Splat(kPio2Hi), KeepWhere(negX, Splat(kPiHi)));
     const Vd offLo = offHi * kLoOverHi;
-    const Vm minus = (swap ^ negX) & (long long)0x8000000000000000ULL;
+    const Vd signBit = (Vd)(Vm{} | (long long)0x8000000000000000ULL);
+    const Vm minus = (Vm)KeepWhere(swap ^ negX, signBit);
     const Vd head = offHi + FlipSign(baseHi, minus);  // exact
     const Vd result = head + (offLo + FlipSign(tail, minus));
     return FlipSign(result, SignBitOf(y));
