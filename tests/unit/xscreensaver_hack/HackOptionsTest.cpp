@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace glimmora::hack {
 namespace {
 
@@ -201,30 +203,20 @@ TEST(SaverProgram, CandidatesAreBesideTheHackThenTheInstalledLayout) {
 }
 
 // A scratch folder tree, removed at the end.
-class ScratchTree : public ::testing::Test {
+class ScratchTree : public glimmora::test::ScratchFolder {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/glimmora-hack-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     std::string MakeDir(const std::string& relative) {
-        const std::string path = root_ + "/" + relative;
+        const std::string path = folder_ + "/" + relative;
         const std::string command = "mkdir -p '" + path + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return path;
     }
     std::string MakeFile(const std::string& relative, mode_t mode) {
-        const std::string path = root_ + "/" + relative;
+        const std::string path = folder_ + "/" + relative;
         std::ofstream(path) << "#!/bin/sh\n";
         EXPECT_EQ(chmod(path.c_str(), mode), 0);
         return path;
     }
-    std::string root_;
 };
 
 TEST_F(ScratchTree, FindsTheFirstExecutableFileAndSkipsTheRest) {
@@ -241,7 +233,7 @@ TEST_F(ScratchTree, FindsTheFirstExecutableFileAndSkipsTheRest) {
     EXPECT_EQ(FindSaverProgram(candidates), "");
 
     // The installed layout.
-    ASSERT_EQ(chmod((root_ + "/bin/glimmora").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((folder_ + "/bin/glimmora").c_str(), 0755), 0);
     EXPECT_EQ(FindSaverProgram(candidates), candidates[1]);
 
     // One beside the hack (the build folder) comes first.
