@@ -32,3 +32,12 @@ descendant() {
 context_switches() {
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }' "/proc/$1/status"
 }
+
+# context_switches_in PID SECONDS: PID's context switches over the next
+# SECONDS, that is its wake-ups in that time.
+context_switches_in() {
+    local before
+    before=$(context_switches "$1")
+    sleep "$2"
+    echo $(($(context_switches "$1") - before))
+}

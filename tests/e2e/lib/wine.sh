@@ -59,16 +59,11 @@ press_key() {
 
 # key_after_grace WINDOW PID SHOWN: once the grace has passed (200 messages,
 # about 6 seconds of 30 ms ticks after SHOWN, a value of $SECONDS), presses a
-# key in WINDOW until the saver PID ends or ten presses went unanswered. Sets
+# key in WINDOW as end_after_grace gives input, until the saver PID ends. Sets
 # exit_status as wait_end does, and presses to the number of presses.
 key_after_grace() {
     local window="$1" saver="$2" shown="$3"
     while ((SECONDS - shown < 7)); do sleep 0.2; done
-    presses=0
-    exit_status=running
-    while [[ "$exit_status" == running ]] && ((presses < 10)); do
-        press_key "$window" space
-        presses=$((presses + 1))
-        wait_end "$saver" 2 || true
-    done
+    end_after_grace "$saver" press_key "$window" space || true
+    presses=$inputs
 }

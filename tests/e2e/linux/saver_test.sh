@@ -204,9 +204,7 @@ asleep)
     window="$(wait_window "Screen Saver" "$window_seconds")"
     # Past the grace while seen, so that input ends it later.
     sleep "$grace_seconds"
-    before=$(context_switches "$saver")
-    sleep 2
-    echo "seen: $(($(context_switches "$saver") - before)) context switches in 2 s"
+    echo "seen: $(context_switches_in "$saver" 2) context switches in 2 s"
 
     # A plain client's window over the whole screen (no window manager: it
     # stays where it asks to be, on top, and takes no focus).
@@ -214,9 +212,7 @@ asleep)
     cover=$last_pid
     wait_window xlogo "$window_seconds" >/dev/null
     sleep 1
-    before=$(context_switches "$saver")
-    sleep 10
-    asleep=$(($(context_switches "$saver") - before))
+    asleep=$(context_switches_in "$saver" 10)
     echo "covered: $asleep context switches in 10 s"
     ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s under a window covering it"
     alive "$saver" || fail "the saver ended under the covering window"

@@ -465,16 +465,12 @@ asleep_case() {
         fail "WL-1 shows only $colours colours within $first_picture_seconds s"
     # Past the grace while seen, so that input ends it later.
     sleep_past "$begin" "$grace_seconds"
-    before=$(context_switches "$saver_pid")
-    sleep 2
-    echo "seen: $(($(context_switches "$saver_pid") - before)) context switches in 2 s"
+    echo "seen: $(context_switches_in "$saver_pid" 2) context switches in 2 s"
 
     outer_command workspace 2
     # The last frame callback is given up on after a tenth of a second.
     sleep 1
-    before=$(context_switches "$saver_pid")
-    sleep 10
-    asleep=$(($(context_switches "$saver_pid") - before))
+    asleep=$(context_switches_in "$saver_pid" 10)
     echo "unseen: $asleep context switches in 10 s"
     ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s while its output took no frames"
     expect_alive "hiding its output"
