@@ -159,12 +159,11 @@ case_picture() {
     # on the other monitor ends the saver.
     while ((SECONDS - shown < 7)); do sleep 0.2; done
     local moves=0
-    exit_status=running
-    while [[ "$exit_status" == running ]] && ((moves < 60)); do
+    nudge_pointer() {
         moves=$((moves + 1))
         xdotool mousemove $((1536 + moves % 2 * 40)) $((384 + moves % 2 * 30))
-        wait_end "$saver" 1 || true
-    done
+    }
+    end_after_grace "$saver" nudge_pointer || true
     [[ "$exit_status" == 0 ]] || fail "moving the pointer left the status $exit_status"
     echo "moving the pointer on the other monitor ended the saver with 0" \
         "$((SECONDS - shown)) s after its window appeared (moves: $moves)"
