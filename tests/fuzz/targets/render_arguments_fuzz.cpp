@@ -33,6 +33,28 @@ void ExpectOneLine(const std::string& error) {
     }
 }
 
+// `parse` reads `option` (absent: `fallback`) exactly when the model takes it
+// as a whole number from `low` to `high`, and gives the model's value; a
+// refusal is one line. Returns the value read.
+template <typename Value, typename Parse>
+Value CheckWholeNumberOption(const ParsedArguments& parsed, const char* option, Value fallback,
+                             uint64_t low, uint64_t high, Parse parse) {
+    Value value = fallback;
+    const auto text = parsed.options.find(option);
+    uint64_t expected = static_cast<uint64_t>(fallback);
+    const bool valid =
+        text == parsed.options.end() || WholeNumberIn(text->second, low, high, &expected);
+    std::string error;
+    if (parse(parsed, &value, &error) != valid) {
+        FuzzFailure((std::string(option) + " misread").c_str());
+    }
+    if (valid && static_cast<uint64_t>(value) != expected) {
+        FuzzFailure((std::string(option) + " gave another value").c_str());
+    }
+    if (!valid) ExpectOneLine(error);
+    return value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,27 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    uint32_t seed = 7;
-    const auto seedText = parsed.options.find("--seed");
-    uint64_t expectedSeed = 7;
-    const bool seedValid = seedText == parsed.options.end() ||
-                           WholeNumberIn(seedText->second, 0, UINT32_MAX, &expectedSeed);
-    error.clear();
-    if (ParseSeedOption(parsed, &seed, &error) != seedValid) FuzzFailure("--seed misread");
-    if (seedValid && seed != expectedSeed) FuzzFailure("--seed gave another value");
-    if (!seedValid) ExpectOneLine(error);
-
-    int every = 1;
-    const auto everyText = parsed.options.find("--every");
-    uint64_t expectedEvery = 1;
-    const bool everyValid = everyText == parsed.options.end() ||
-                            WholeNumberIn(everyText->second, 1, kMaxEvery, &expectedEvery);
-    error.clear();
-    if (ParseEveryOption(parsed, &every, &error) != everyValid) FuzzFailure("--every misread");
-    if (everyValid && static_cast<uint64_t>(every) != expectedEvery) {
-        FuzzFailure("--every gave another value");
-    }
-    if (!everyValid) ExpectOneLine(error);
+    CheckWholeNumberOption<uint32_t>(parsed, "--seed", 7, 0, UINT32_MAX, ParseSeedOption);
+    const int every =
+        CheckWholeNumberOption<int>(parsed, "--every", 1, 1, kMaxEvery, ParseEveryOption);
     // The longest frame still fits a GIF frame's 16-bit delay of centiseconds.
     if (every < 1 || every * 3 > 65535) FuzzFailure("--every out of the GIF's range");
     return 0;
