@@ -12,14 +12,9 @@ namespace glimmora::idle {
 std::string SessionLockPath() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
-    std::string display = (wayland && *wayland) ? wayland : (x11 && *x11) ? x11 : "none";
-    // Display names may hold ':' or a whole path; the file name keeps to a
-    // small safe set of characters.
-    for (char& c : display) {
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '.' || c == '-';
-        if (!safe) c = '_';
-    }
+    // Display names may hold ':' or a whole path.
+    const std::string display = linux_desktop::LockFileNamePart(
+        (wayland && *wayland) ? wayland : (x11 && *x11) ? x11 : "none");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder;
     if (runtime && *runtime == '/') {

@@ -67,6 +67,16 @@ std::string FileProblem(int fd, const std::string& path) {
 
 }  // namespace
 
+std::string LockFileNamePart(const std::string& text) {
+    std::string part = text;
+    for (char& c : part) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+        if (!plain) c = '_';
+    }
+    return part;
+}
+
 RuntimeDirLock TakeRuntimeDirLock(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) {

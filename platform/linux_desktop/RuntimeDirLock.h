@@ -31,6 +31,10 @@ struct RuntimeDirLock {
     std::string why;
 };
 
+// Free text (a display or socket name) as part of a lock's file name:
+// letters, digits, '-', '.' and '_' kept, every other byte '_'.
+std::string LockFileNamePart(const std::string& text);
+
 // Takes the lock at `path` (a file in a folder named by the path) without
 // waiting; a file that is not there is made, mode 0600.
 RuntimeDirLock TakeRuntimeDirLock(const std::string& path);

@@ -8,27 +8,12 @@
 
 namespace glimmora::wayland {
 
-namespace {
-
-// A file name from free text: letters, digits, '-', '.', '_' kept, the rest '_'.
-std::string FileNamePart(const char* text) {
-    std::string part;
-    for (const char* c = text; *c != '\0'; ++c) {
-        bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
-                     (*c >= '0' && *c <= '9') || *c == '-' || *c == '.' || *c == '_';
-        part += plain ? *c : '_';
-    }
-    return part;
-}
-
-}  // namespace
-
 std::string LockPath(const char* runtimeFolder, const char* socket, const char* className) {
     if (runtimeFolder == nullptr || runtimeFolder[0] != '/') return "";
     std::string session = socket && *socket ? socket : "wayland-0";
     // An absolute socket path names the session as well as a plain name does.
-    return std::string(runtimeFolder) + "/glimmora-" + FileNamePart(session.c_str()) + "-" +
-           FileNamePart(className ? className : "") + ".lock";
+    return std::string(runtimeFolder) + "/glimmora-" + linux_desktop::LockFileNamePart(session) +
+           "-" + linux_desktop::LockFileNamePart(className ? className : "") + ".lock";
 }
 
 InstanceLock::~InstanceLock() {
