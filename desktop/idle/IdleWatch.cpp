@@ -5,7 +5,7 @@ namespace glimmora::idle {
 void IdleWatch::OnIdle() {
     Note("idle");
     idle_ = true;
-    Consider();
+    Ask();
 }
 
 void IdleWatch::OnActive() {
@@ -16,7 +16,15 @@ void IdleWatch::OnActive() {
 void IdleWatch::OnGuardChanged() {
     // Only a session still idle is looked at again; an active one waits for
     // its next idle stretch anyway.
-    Consider();
+    Ask();
+}
+
+void IdleWatch::Ask() {
+    if (hooks_.schedule) {
+        hooks_.schedule();
+    } else {
+        Consider();
+    }
 }
 
 void IdleWatch::OnSaverEnded() {

@@ -21,6 +21,10 @@ class IdleWatch {
         std::function<bool()> startSaver;
         // One line for --verbose.
         std::function<void(const std::string&)> note;
+        // Where given, a decision is not taken on the spot but asked for
+        // here, and taken when the owner calls Decide: the daemon decides
+        // from its event loop, once what waits on the bus has been read.
+        std::function<void()> schedule;
     };
 
     explicit IdleWatch(Hooks hooks) : hooks_(std::move(hooks)) {}
@@ -29,11 +33,16 @@ class IdleWatch {
     void OnActive();
     void OnGuardChanged();
     void OnSaverEnded();
+    // Started by other means than idle (a caller's SetActive).
+    void OnSaverStarted() { saverRunning_ = true; }
+    // Takes the decision asked for through the schedule hook.
+    void Decide() { Consider(); }
 
     bool Idle() const { return idle_; }
     bool SaverRunning() const { return saverRunning_; }
 
   private:
+    void Ask();
     void Consider();
     void Note(const std::string& line) {
         if (hooks_.note) hooks_.note(line);

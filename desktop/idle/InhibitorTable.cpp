@@ -1,64 +1,83 @@
 #include "desktop/idle/InhibitorTable.h"
 
+#include <sys/random.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "desktop/idle/LogText.h"
+
 namespace glimmora::idle {
 
-namespace {
-
-std::string OneLine(const std::string& text) {
-    std::string line = text.substr(0, InhibitorTable::kLongestText);
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
-    return line;
+std::uint32_t InhibitorTable::RandomCookie() {
+    std::uint32_t cookie = 0;
+    if (getrandom(&cookie, sizeof cookie, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof cookie))
+        return cookie;
+    // Only before the kernel's pool is ready at boot, long before a session:
+    // a cookie that is hard, if not impossible, to guess.
+    static std::uint64_t state =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(state >> 32);
 }
 
-}  // namespace
-
 std::uint32_t InhibitorTable::Add(const std::string& client, const std::string& application,
-                                  const std::string& reason) {
-    if (CountOf(client) >= kMostPerClient) return 0;
-    // Cookies count up and wrap past 0; one still held is skipped, so a
-    // cookie is never handed out twice at once.
-    while (next_ == 0 || byCookie_.count(next_) != 0) ++next_;
-    const std::uint32_t cookie = next_++;
-    byCookie_[cookie] = Inhibitor{client, OneLine(application), OneLine(reason)};
+                                  const std::string& reason, Refusal* refusal) {
+    const auto set = [&](Refusal why) {
+        if (refusal) *refusal = why;
+    };
+    if (CountOf(client) >= kMostPerClient) {
+        set(Refusal::ClientFull);
+        return 0;
+    }
+    if (byCookie_.size() >= kMostInAll) {
+        set(Refusal::TableFull);
+        return 0;
+    }
+    // 0 answers "refused"; a cookie still held is never handed out twice.
+    std::uint32_t cookie = cookies_();
+    while (cookie == 0 || byCookie_.count(cookie) != 0) cookie = cookies_();
+    byCookie_[cookie] = Inhibitor{client, CutOnCharacter(application, kLongestText),
+                                  CutOnCharacter(reason, kLongestText), ++taken_};
+    byClient_[client].push_back(cookie);
+    set(Refusal::None);
     return cookie;
 }
 
-InhibitorTable::RemoveResult InhibitorTable::Remove(std::uint32_t cookie,
-                                                    const std::string& client) {
+bool InhibitorTable::Remove(std::uint32_t cookie, const std::string& client) {
     auto it = byCookie_.find(cookie);
-    if (it == byCookie_.end()) return RemoveResult::Unknown;
-    if (it->second.client != client) return RemoveResult::NotOwner;
+    if (it == byCookie_.end() || it->second.client != client) return false;
     byCookie_.erase(it);
-    return RemoveResult::Removed;
+    // A client's own list is at most kMostPerClient long.
+    auto mine = byClient_.find(client);
+    std::vector<std::uint32_t>& cookies = mine->second;
+    cookies.erase(std::find(cookies.begin(), cookies.end(), cookie));
+    if (cookies.empty()) byClient_.erase(mine);
+    return true;
 }
 
 std::size_t InhibitorTable::DropClient(const std::string& client) {
-    std::size_t dropped = 0;
-    for (auto it = byCookie_.begin(); it != byCookie_.end();) {
-        if (it->second.client == client) {
-            it = byCookie_.erase(it);
-            ++dropped;
-        } else {
-            ++it;
-        }
-    }
+    auto mine = byClient_.find(client);
+    if (mine == byClient_.end()) return 0;
+    for (std::uint32_t cookie : mine->second) byCookie_.erase(cookie);
+    const std::size_t dropped = mine->second.size();
+    byClient_.erase(mine);
     return dropped;
 }
 
 std::size_t InhibitorTable::CountOf(const std::string& client) const {
-    std::size_t count = 0;
-    for (const auto& entry : byCookie_) {
-        if (entry.second.client == client) ++count;
-    }
-    return count;
+    auto mine = byClient_.find(client);
+    return mine == byClient_.end() ? 0 : mine->second.size();
 }
 
 std::string InhibitorTable::Describe() const {
     if (byCookie_.empty()) return "";
-    const Inhibitor& first = byCookie_.begin()->second;
-    std::string line = first.application + ": " + first.reason;
+    // Asked once per decision, never per call: a walk of the bounded table.
+    const Inhibitor* oldest = nullptr;
+    for (const auto& entry : byCookie_) {
+        if (oldest == nullptr || entry.second.order < oldest->order) oldest = &entry.second;
+    }
+    std::string line = oldest->application + ": " + oldest->reason;
     if (byCookie_.size() > 1) line += " (and " + std::to_string(byCookie_.size() - 1) + " more)";
     return line;
 }

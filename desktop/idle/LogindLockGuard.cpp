@@ -1,46 +1,167 @@
 // Never start over a locked session: logind's LockedHint, which lock screens
-// set while they show.
+// set while they show. logind is also where a lock is asked for (Lock on
+// org.freedesktop.ScreenSaver), and where a lock is announced (the session's
+// Lock signal, LockedHint turning true): the daemon ends its saver then, so
+// it never shows over or under the desktop's lock screen.
+//
+// Every question has a short limit: a logind that hangs must not stop the
+// daemon's decisions, and where it cannot answer it cannot say the session
+// is locked.
 #include <systemd/sd-bus.h>
+#include <systemd/sd-event.h>
 
 #include <cstring>
 
 #include "desktop/idle/StartGuards.h"
+#include "desktop/idle/bus/BusCall.h"
 
 namespace glimmora::idle {
 namespace {
 
 constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kSessionInterface = "org.freedesktop.login1.Session";
 
-class LogindLockGuard final : public StartGuard {
+class Logind final : public LogindGuard {
   public:
-    LogindLockGuard(sd_bus* bus, std::string session) : bus_(bus), session_(std::move(session)) {}
-    ~LogindLockGuard() override { sd_bus_flush_close_unref(bus_); }
+    Logind(sd_bus* bus, std::string session, std::function<void(const std::string&)> note)
+        : bus_(bus), session_(std::move(session)), note_(std::move(note)) {}
+    ~Logind() override {
+        sd_bus_slot_unref(lockSignal_);
+        sd_bus_slot_unref(propertiesSignal_);
+        sd_bus_slot_unref(lockCall_);
+        sd_bus_flush_close_unref(bus_);
+    }
 
     const char* Name() const override { return "logind"; }
 
     // Asked only when the session has gone idle, so a call each time costs
     // nothing while the user works, and is never stale.
     bool HoldsBack(std::string& why) override {
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        int locked = 0;
-        const int r = sd_bus_get_property_trivial(bus_, kLogind, session_.c_str(),
-                                                  "org.freedesktop.login1.Session", "LockedHint",
-                                                  &error, 'b', &locked);
-        sd_bus_error_free(&error);
-        // Where logind cannot answer now, it cannot say the session is locked.
-        if (r < 0 || !locked) return false;
+        bool locked = false;
+        if (GetBoolWithin(bus_, kQuickAnswerUsec, kLogind, session_.c_str(), kSessionInterface,
+                          "LockedHint", locked) < 0 ||
+            !locked)
+            return false;
         why = "the session is locked";
         return true;
     }
 
+    void RequestLock() override {
+        if (lockCall_ != nullptr) return;  // one at a time
+        sd_bus_message* call = nullptr;
+        int r = sd_bus_message_new_method_call(bus_, &call, kLogind, session_.c_str(),
+                                               kSessionInterface, "Lock");
+        if (r >= 0) r = sd_bus_call_async(bus_, &lockCall_, call, &Logind::OnLockAnswer, this,
+                                          5 * kQuickAnswerUsec);
+        sd_bus_message_unref(call);
+        if (r < 0) Note(std::string("cannot ask logind to lock the session: ") + std::strerror(-r));
+    }
+
+    void OnLocked(std::function<void()> locked) override { locked_ = std::move(locked); }
+
+    bool Listen(sd_event* loop, std::string& whyNot) {
+        int r = sd_bus_attach_event(bus_, loop, SD_EVENT_PRIORITY_NORMAL);
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &lockSignal_, kLogind, session_.c_str(),
+                                    kSessionInterface, "Lock", &Logind::OnLockSignal, this);
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &propertiesSignal_, kLogind, session_.c_str(),
+                                    "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                    &Logind::OnProperties, this);
+        if (r < 0) {
+            whyNot = std::string("cannot listen to logind: ") + std::strerror(-r);
+            return false;
+        }
+        return true;
+    }
+
   private:
+    void Note(const std::string& line) {
+        if (note_) note_(line);
+    }
+
+    // Only logind's own word: on the system bus any program may send a
+    // signal to us directly.
+    bool FromLogind(sd_bus_message* message) {
+        const char* sender = sd_bus_message_get_sender(message);
+        if (sender == nullptr) return false;
+        if (owner_ != sender) {
+            // logind may have started again since it was last asked.
+            sd_bus_message* reply = nullptr;
+            const char* owner = nullptr;
+            if (CallWithin(bus_, kQuickAnswerUsec, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "GetNameOwner", &reply, nullptr, "s",
+                           kLogind) >= 0 &&
+                sd_bus_message_read(reply, "s", &owner) >= 0 && owner != nullptr)
+                owner_ = owner;
+            sd_bus_message_unref(reply);
+        }
+        return owner_ == sender;
+    }
+
+    void Locked() {
+        if (locked_) locked_();
+    }
+
+    static int OnLockSignal(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = static_cast<Logind*>(data);
+        if (self->FromLogind(message)) self->Locked();
+        return 0;
+    }
+
+    static int OnProperties(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = static_cast<Logind*>(data);
+        const char* interface = nullptr;
+        if (!self->FromLogind(message) || sd_bus_message_read(message, "s", &interface) < 0 ||
+            std::strcmp(interface, kSessionInterface) != 0 ||
+            sd_bus_message_enter_container(message, 'a', "{sv}") < 0)
+            return 0;
+        bool locked = false;
+        bool unlocked = false;
+        while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
+            const char* property = nullptr;
+            if (sd_bus_message_read(message, "s", &property) < 0) return 0;
+            if (std::strcmp(property, "LockedHint") == 0) {
+                int value = 0;
+                if (sd_bus_message_read(message, "v", "b", &value) < 0) return 0;
+                locked = value != 0;
+                unlocked = value == 0;
+            } else if (sd_bus_message_skip(message, "v") < 0) {
+                return 0;
+            }
+            if (sd_bus_message_exit_container(message) < 0) return 0;
+        }
+        if (locked) self->Locked();
+        // Unlocked: a session still idle may be looked at again.
+        if (unlocked) self->Changed();
+        return 0;
+    }
+
+    static int OnLockAnswer(sd_bus_message* reply, void* data, sd_bus_error*) {
+        auto* self = static_cast<Logind*>(data);
+        self->lockCall_ = sd_bus_slot_unref(self->lockCall_);
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        if (error != nullptr)
+            self->Note(std::string("logind did not lock the session: ") +
+                       (error->message ? error->message : error->name));
+        return 0;
+    }
+
     sd_bus* bus_;
     std::string session_;
+    std::function<void(const std::string&)> note_;
+    std::function<void()> locked_;
+    std::string owner_;
+    sd_bus_slot* lockSignal_ = nullptr;
+    sd_bus_slot* propertiesSignal_ = nullptr;
+    sd_bus_slot* lockCall_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<StartGuard> OpenLogindLockGuard(std::string& whyNot) {
+std::unique_ptr<LogindGuard> OpenLogindLockGuard(sd_event* loop,
+                                                 std::function<void(const std::string&)> note,
+                                                 std::string& whyNot) {
     sd_bus* bus = nullptr;
     int r = sd_bus_open_system(&bus);
     if (r < 0) {
@@ -51,9 +172,8 @@ std::unique_ptr<StartGuard> OpenLogindLockGuard(std::string& whyNot) {
     // session, the user's display session.
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    r = sd_bus_call_method(bus, kLogind, "/org/freedesktop/login1",
-                           "org.freedesktop.login1.Manager", "GetSession", &error, &reply, "s",
-                           "auto");
+    r = CallWithin(bus, 2 * kQuickAnswerUsec, kLogind, "/org/freedesktop/login1",
+                   "org.freedesktop.login1.Manager", "GetSession", &reply, &error, "s", "auto");
     const char* path = nullptr;
     if (r >= 0) r = sd_bus_message_read(reply, "o", &path);
     if (r < 0 || path == nullptr) {
@@ -66,7 +186,9 @@ std::unique_ptr<StartGuard> OpenLogindLockGuard(std::string& whyNot) {
     }
     std::string session(path);
     sd_bus_message_unref(reply);
-    return std::make_unique<LogindLockGuard>(bus, std::move(session));
+    auto guard = std::make_unique<Logind>(bus, std::move(session), std::move(note));
+    if (!guard->Listen(loop, whyNot)) return nullptr;
+    return guard;
 }
 
 }  // namespace glimmora::idle

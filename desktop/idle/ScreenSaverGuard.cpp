@@ -1,11 +1,13 @@
-// org.freedesktop.ScreenSaver: what browsers, video players and presentation
-// programs call to keep the session awake.
+// org.freedesktop.ScreenSaver: what browsers, video players, games and
+// scripts call to keep the session awake, to start the saver or to lock.
 //
 // Where nobody owns the name (a plain window manager, a desktop without its
 // own saver), glimmora-idle takes it and keeps the inhibitors itself, each
 // under the cookie it handed out, and drops a client's inhibitors when the
 // client leaves the bus. The name is taken allowing replacement, so a desktop
-// saver started later still gets it.
+// saver started later still gets it; and glimmora-idle stays in the name's
+// queue, so a program that took it and left gives it back rather than leave
+// nobody to answer. What was held meanwhile stays held.
 //
 // Where the desktop owns the name, the standard interface has no question for
 // "is anything inhibiting?". The desktop honours its inhibitors in its own
@@ -15,10 +17,11 @@
 #include <systemd/sd-bus.h>
 
 #include <cstring>
-#include <map>
 
-#include "desktop/idle/InhibitorTable.h"
+#include "desktop/idle/ScreenSaverInhibitors.h"
 #include "desktop/idle/StartGuards.h"
+#include "desktop/idle/bus/BusCall.h"
+#include "desktop/idle/bus/BusDriver.h"
 
 namespace glimmora::idle {
 namespace {
@@ -30,15 +33,21 @@ constexpr const char* kPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"
 // A desktop that does not answer within this holds nothing back.
 constexpr uint64_t kDesktopAnswerUsec = 2 * 1000 * 1000;
 
-class ScreenSaverGuard final : public StartGuard {
-  public:
-    ScreenSaverGuard(sd_bus* bus, std::function<bool()> saverActive,
-                     std::function<void(const std::string&)> note)
-        : bus_(sd_bus_ref(bus)), saverActive_(std::move(saverActive)), note_(std::move(note)) {}
+// Every client's departure, in one rule: a rule per client would run into the
+// bus's limit of match rules per connection, and later clients' inhibitors
+// would then fail.
+constexpr const char* kClientsLeaving =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg2=''";
 
-    ~ScreenSaverGuard() override {
-        StopServing();
-        sd_bus_slot_unref(nameLost_);
+class Guard final : public ScreenSaverGuard {
+  public:
+    Guard(sd_bus* bus, ScreenSaverHooks hooks) : bus_(sd_bus_ref(bus)), hooks_(std::move(hooks)) {
+        inhibitors_.OnNote(hooks_.note);
+    }
+
+    ~Guard() override {
+        for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
         if (owner_) sd_bus_release_name(bus_, kName);
         sd_bus_unref(bus_);
     }
@@ -48,55 +57,67 @@ class ScreenSaverGuard final : public StartGuard {
                       : "org.freedesktop.ScreenSaver (the desktop's)";
     }
 
-    // Exports the interface and asks for the name: true where it is ours.
+    // Listens, exports the interface and asks for the name; false, with
+    // whyNot, where the bus refused any of it.
     bool Serve(std::string& whyNot) {
-        for (int i = 0; i < 2; ++i) {
-            const int r =
-                sd_bus_add_object_vtable(bus_, &objects_[i], kPaths[i], kInterface, kVtable, this);
-            if (r < 0) {
-                whyNot = std::string("cannot export ") + kPaths[i] + ": " + std::strerror(-r);
-                StopServing();
-                return false;
-            }
-        }
-        const int r = sd_bus_request_name(bus_, kName, SD_BUS_NAME_ALLOW_REPLACEMENT);
+        // The departures first, so no client that calls can leave unseen.
+        int r = sd_bus_add_match(bus_, &slots_[0], kClientsLeaving, &Guard::OnNameOwnerChanged,
+                                 this);
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &slots_[1], kBusDriver, "/org/freedesktop/DBus",
+                                    kBusDriver, "NameLost", &Guard::OnNameLost, this);
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &slots_[2], kBusDriver, "/org/freedesktop/DBus",
+                                    kBusDriver, "NameAcquired", &Guard::OnNameAcquired, this);
+        for (int i = 0; i < 2 && r >= 0; ++i)
+            r = sd_bus_add_object_vtable(bus_, &slots_[3 + i], kPaths[i], kInterface, kVtable,
+                                         this);
         if (r < 0) {
-            StopServing();
+            whyNot = std::string("cannot serve org.freedesktop.ScreenSaver: ") + std::strerror(-r);
             return false;
         }
-        owner_ = true;
-        sd_bus_match_signal(bus_, &nameLost_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                            "org.freedesktop.DBus", "NameLost", &ScreenSaverGuard::OnNameLost,
-                            this);
+        // Queued behind a desktop that owns it, it is ours once the desktop
+        // lets go; a replacement later puts us back in the queue.
+        r = sd_bus_request_name(bus_, kName, SD_BUS_NAME_ALLOW_REPLACEMENT | SD_BUS_NAME_QUEUE);
+        owner_ = r > 0;
         return true;
     }
 
     bool HoldsBack(std::string& why) override {
-        if (owner_) {
-            if (table_.Empty()) return false;
-            why = table_.Describe();
+        // What was asked of us holds whether or not the name is ours now.
+        if (!inhibitors_.Table().Empty()) {
+            why = inhibitors_.Table().Describe();
             return true;
         }
-        return DesktopHoldsBack(why);
+        return !owner_ && DesktopHoldsBack(why);
+    }
+
+    void AnnounceActive(bool active) override {
+        if (!owner_) return;
+        for (const char* path : kPaths)
+            sd_bus_emit_signal(bus_, path, kInterface, "ActiveChanged", "b", active ? 1 : 0);
     }
 
   private:
     static const sd_bus_vtable kVtable[];
 
     void Note(const std::string& line) {
-        if (note_) note_(line);
+        if (hooks_.note) hooks_.note(line);
     }
 
-    void StopServing() {
-        for (sd_bus_slot*& slot : objects_) slot = sd_bus_slot_unref(slot);
-        for (auto& watch : clients_) sd_bus_slot_unref(watch.second);
-        clients_.clear();
+    static Guard* Self(void* data) { return static_cast<Guard*>(data); }
+
+    static int Reply(sd_bus_message* message, sd_bus_error* error,
+                     const ScreenSaverInhibitors::Answer& answer, bool withCookie) {
+        if (!answer.Ok())
+            return sd_bus_error_set(error, answer.errorName, answer.errorMessage.c_str());
+        return withCookie ? sd_bus_reply_method_return(message, "u", answer.cookie)
+                          : sd_bus_reply_method_return(message, "");
     }
 
-    // --- ours: the inhibitors by cookie -------------------------------------
+    // --- the calls ---------------------------------------------------------
 
     static int Inhibit(sd_bus_message* message, void* data, sd_bus_error* error) {
-        auto* self = static_cast<ScreenSaverGuard*>(data);
         const char* application = nullptr;
         const char* reason = nullptr;
         const int r = sd_bus_message_read(message, "ss", &application, &reason);
@@ -104,117 +125,101 @@ class ScreenSaverGuard final : public StartGuard {
         const char* sender = sd_bus_message_get_sender(message);
         if (sender == nullptr)
             return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the caller has no name");
-        if (!self->WatchClient(sender)) {
-            return sd_bus_error_set(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER,
-                                    "the caller left the bus");
-        }
-        const uint32_t cookie = self->table_.Add(sender, application, reason);
-        if (cookie == 0) {
-            return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED,
-                                     "at most %zu inhibitors per client",
-                                     InhibitorTable::kMostPerClient);
-        }
-        self->Note("inhibited by " + std::string(sender) + " (" + application + ": " + reason +
-                   "), cookie " + std::to_string(cookie));
-        return sd_bus_reply_method_return(message, "u", cookie);
+        return Reply(message, error, Self(data)->inhibitors_.Inhibit(sender, application, reason),
+                     true);
     }
 
     static int UnInhibit(sd_bus_message* message, void* data, sd_bus_error* error) {
-        auto* self = static_cast<ScreenSaverGuard*>(data);
+        auto* self = Self(data);
         uint32_t cookie = 0;
         const int r = sd_bus_message_read(message, "u", &cookie);
         if (r < 0) return r;
         const char* sender = sd_bus_message_get_sender(message);
-        const std::string client = sender ? sender : "";
-        switch (self->table_.Remove(cookie, client)) {
-            case InhibitorTable::RemoveResult::Unknown:
-                return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS,
-                                         "no inhibitor with cookie %u", cookie);
-            case InhibitorTable::RemoveResult::NotOwner:
-                return sd_bus_error_setf(error, SD_BUS_ERROR_ACCESS_DENIED,
-                                         "cookie %u belongs to another client", cookie);
-            case InhibitorTable::RemoveResult::Removed:
-                break;
-        }
-        self->Note("uninhibited by " + client + ", cookie " + std::to_string(cookie));
-        if (self->table_.CountOf(client) == 0) self->UnwatchClient(client);
-        const int replied = sd_bus_reply_method_return(message, "");
-        if (self->table_.Empty()) self->Changed();
+        const auto answer = self->inhibitors_.UnInhibit(sender ? sender : "", cookie);
+        const int replied = Reply(message, error, answer, false);
+        if (answer.Ok() && self->inhibitors_.Table().Empty()) self->Changed();
         return replied;
     }
 
     static int GetActive(sd_bus_message* message, void* data, sd_bus_error*) {
-        auto* self = static_cast<ScreenSaverGuard*>(data);
-        const int active = self->saverActive_ && self->saverActive_() ? 1 : 0;
-        return sd_bus_reply_method_return(message, "b", active);
+        const auto& hooks = Self(data)->hooks_;
+        return sd_bus_reply_method_return(message, "b",
+                                          hooks.saverActive && hooks.saverActive() ? 1 : 0);
     }
 
-    // Follows the client's unique name, so its inhibitors go when it does.
-    bool WatchClient(const std::string& client) {
-        if (clients_.count(client) != 0) return true;
-        const std::string rule =
-            "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-            "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
-            client + "'";
-        sd_bus_slot* slot = nullptr;
-        if (sd_bus_add_match(bus_, &slot, rule.c_str(), &ScreenSaverGuard::OnNameOwnerChanged,
-                             this) < 0) {
-            return false;
-        }
-        // It may have gone before the match was in place: then no signal
-        // would ever come for it.
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        sd_bus_message* reply = nullptr;
-        const int r = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                         "org.freedesktop.DBus", "GetNameOwner", &error, &reply,
-                                         "s", client.c_str());
-        sd_bus_error_free(&error);
-        sd_bus_message_unref(reply);
-        if (r < 0) {
-            sd_bus_slot_unref(slot);
-            return false;
-        }
-        clients_[client] = slot;
-        return true;
+    static int SetActive(sd_bus_message* message, void* data, sd_bus_error*) {
+        const auto& hooks = Self(data)->hooks_;
+        int active = 0;
+        const int r = sd_bus_message_read(message, "b", &active);
+        if (r < 0) return r;
+        const bool done = hooks.setActive && hooks.setActive(active != 0);
+        return sd_bus_reply_method_return(message, "b", done ? 1 : 0);
     }
 
-    void UnwatchClient(const std::string& client) {
-        auto it = clients_.find(client);
-        if (it == clients_.end()) return;
-        sd_bus_slot_unref(it->second);
-        clients_.erase(it);
+    static int GetActiveTime(sd_bus_message* message, void* data, sd_bus_error*) {
+        const auto& hooks = Self(data)->hooks_;
+        return sd_bus_reply_method_return(message, "u",
+                                          hooks.activeSeconds ? hooks.activeSeconds() : 0u);
     }
+
+    static int GetSessionIdleTime(sd_bus_message* message, void* data, sd_bus_error*) {
+        const auto& hooks = Self(data)->hooks_;
+        return sd_bus_reply_method_return(
+            message, "u", hooks.sessionIdleSeconds ? hooks.sessionIdleSeconds() : 0u);
+    }
+
+    static int SimulateUserActivity(sd_bus_message* message, void* data, sd_bus_error*) {
+        const auto& hooks = Self(data)->hooks_;
+        if (hooks.userActivity) hooks.userActivity();
+        return sd_bus_reply_method_return(message, "");
+    }
+
+    static int Lock(sd_bus_message* message, void* data, sd_bus_error*) {
+        const auto& hooks = Self(data)->hooks_;
+        if (hooks.lock) hooks.lock();
+        return sd_bus_reply_method_return(message, "");
+    }
+
+    // --- what the bus says ----------------------------------------------------
 
     static int OnNameOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
-        auto* self = static_cast<ScreenSaverGuard*>(data);
+        auto* self = Self(data);
+        if (!FromBusDriver(message)) return 0;
         const char* name = nullptr;
         const char* oldOwner = nullptr;
         const char* newOwner = nullptr;
         if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) < 0) return 0;
-        if (newOwner != nullptr && *newOwner != '\0') return 0;
-        const std::string client(name);
-        const std::size_t dropped = self->table_.DropClient(client);
-        // The slot that called us goes last, after its last use.
-        self->UnwatchClient(client);
-        if (dropped > 0) {
-            self->Note(client + " left the bus; dropped its " + std::to_string(dropped) +
-                       " inhibitor(s)");
-            if (self->table_.Empty()) self->Changed();
-        }
+        if (name[0] != ':' || (newOwner != nullptr && *newOwner != '\0')) return 0;
+        if (self->inhibitors_.ClientLeft(name)) self->Changed();
         return 0;
     }
 
-    // A desktop saver that starts later takes the name over; from then on it
-    // is the one to ask.
     static int OnNameLost(sd_bus_message* message, void* data, sd_bus_error*) {
-        auto* self = static_cast<ScreenSaverGuard*>(data);
+        auto* self = Self(data);
         const char* name = nullptr;
-        if (sd_bus_message_read(message, "s", &name) < 0 || std::strcmp(name, kName) != 0) return 0;
-        self->Note("the desktop took org.freedesktop.ScreenSaver over; asking it from now on");
+        if (!FromBusDriver(message) || sd_bus_message_read(message, "s", &name) < 0 ||
+            std::strcmp(name, kName) != 0)
+            return 0;
         self->owner_ = false;
-        self->StopServing();
-        self->nameLost_ = sd_bus_slot_unref(self->nameLost_);
-        self->table_ = InhibitorTable();
+        self->Note("another program took org.freedesktop.ScreenSaver; waiting to take it back, "
+                   "keeping the " +
+                   std::to_string(self->inhibitors_.Table().Size()) + " inhibitor(s) held");
+        // Still queued; asked again in case the bus dropped us from the queue.
+        sd_bus_request_name_async(self->bus_, nullptr, kName,
+                                  SD_BUS_NAME_ALLOW_REPLACEMENT | SD_BUS_NAME_QUEUE, nullptr,
+                                  nullptr);
+        self->Changed();
+        return 0;
+    }
+
+    static int OnNameAcquired(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = Self(data);
+        const char* name = nullptr;
+        if (!FromBusDriver(message) || sd_bus_message_read(message, "s", &name) < 0 ||
+            std::strcmp(name, kName) != 0 || self->owner_)
+            return 0;
+        self->owner_ = true;
+        self->Note("org.freedesktop.ScreenSaver is ours again");
         self->Changed();
         return 0;
     }
@@ -223,15 +228,12 @@ class ScreenSaverGuard final : public StartGuard {
 
     bool AskBool(const char* destination, const char* path, const char* interface,
                  const char* method) {
-        sd_bus_message* call = nullptr;
         sd_bus_message* reply = nullptr;
         int answer = 0;
-        if (sd_bus_message_new_method_call(bus_, &call, destination, path, interface, method) >=
-                0 &&
-            sd_bus_call(bus_, call, kDesktopAnswerUsec, nullptr, &reply) >= 0) {
-            if (sd_bus_message_read(reply, "b", &answer) < 0) answer = 0;
-        }
-        sd_bus_message_unref(call);
+        if (CallWithin(bus_, kDesktopAnswerUsec, destination, path, interface, method, &reply,
+                       nullptr, "") >= 0 &&
+            sd_bus_message_read(reply, "b", &answer) < 0)
+            answer = 0;
         sd_bus_message_unref(reply);
         return answer != 0;
     }
@@ -250,36 +252,38 @@ class ScreenSaverGuard final : public StartGuard {
     }
 
     sd_bus* bus_;
-    std::function<bool()> saverActive_;
-    std::function<void(const std::string&)> note_;
+    ScreenSaverHooks hooks_;
     bool owner_ = false;
-    sd_bus_slot* objects_[2] = {nullptr, nullptr};
-    sd_bus_slot* nameLost_ = nullptr;
-    std::map<std::string, sd_bus_slot*> clients_;
-    InhibitorTable table_;
+    // The departures, NameLost, NameAcquired, and the two objects.
+    sd_bus_slot* slots_[5] = {};
+    ScreenSaverInhibitors inhibitors_;
 };
 
-const sd_bus_vtable ScreenSaverGuard::kVtable[] = {
+const sd_bus_vtable Guard::kVtable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Inhibit", "ss", "u", &ScreenSaverGuard::Inhibit, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("UnInhibit", "u", "", &ScreenSaverGuard::UnInhibit, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("GetActive", "", "b", &ScreenSaverGuard::GetActive, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Inhibit", "ss", "u", &Guard::Inhibit, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("UnInhibit", "u", "", &Guard::UnInhibit, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("GetActive", "", "b", &Guard::GetActive, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SetActive", "b", "b", &Guard::SetActive, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("GetActiveTime", "", "u", &Guard::GetActiveTime, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("GetSessionIdleTime", "", "u", &Guard::GetSessionIdleTime,
+                  SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SimulateUserActivity", "", "", &Guard::SimulateUserActivity,
+                  SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Lock", "", "", &Guard::Lock, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_SIGNAL("ActiveChanged", "b", 0),
     SD_BUS_VTABLE_END};
 
 }  // namespace
 
-std::unique_ptr<StartGuard> OpenScreenSaverGuard(sd_bus* sessionBus,
-                                                 std::function<bool()> saverActive,
-                                                 std::function<void(const std::string&)> note,
-                                                 std::string& whyNot) {
+std::unique_ptr<ScreenSaverGuard> OpenScreenSaverGuard(sd_bus* sessionBus, ScreenSaverHooks hooks,
+                                                       std::string& whyNot) {
     if (sessionBus == nullptr) {
         whyNot = "no session bus";
         return nullptr;
     }
-    auto guard =
-        std::make_unique<ScreenSaverGuard>(sessionBus, std::move(saverActive), std::move(note));
-    if (!guard->Serve(whyNot) && !whyNot.empty()) return nullptr;
-    // Not served because the desktop owns the name: the guard asks the desktop.
+    auto guard = std::make_unique<Guard>(sessionBus, std::move(hooks));
+    if (!guard->Serve(whyNot)) return nullptr;
     return guard;
 }
 

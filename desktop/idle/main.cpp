@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "desktop/idle/IdleSource.h"
 #include "desktop/idle/IdleTime.h"
 #include "desktop/idle/IdleWatch.h"
+#include "desktop/idle/LogText.h"
 #include "desktop/idle/SaverProcess.h"
 #include "desktop/idle/SessionLock.h"
 #include "desktop/idle/StartGuards.h"
@@ -35,27 +38,54 @@ constexpr int kExitCannotRun = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLost = 3;
 
+// Every line, whatever text of others it carries, through one rule: no
+// control bytes, no broken characters, a bounded length.
 void Say(const std::string& line) {
-    std::fprintf(stderr, "glimmora-idle: %s\n", line.c_str());
+    std::fprintf(stderr, "glimmora-idle: %s\n", OnOneLogLine(line).c_str());
+}
+
+using Clock = std::chrono::steady_clock;
+
+std::uint32_t SecondsSince(Clock::time_point then) {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - then).count());
 }
 
 class Daemon final : public IdleListener {
   public:
-    Daemon(sd_event* loop, bool verbose, std::string saverPath)
+    Daemon(sd_event* loop, sd_bus* sessionBus, bool verbose, unsigned idleMs,
+           std::string saverPath)
         : loop_(loop),
+          sessionBus_(sessionBus),
           verbose_(verbose),
+          idleMs_(idleMs),
           saverPath_(std::move(saverPath)),
           saver_(loop),
           watch_(IdleWatch::Hooks{[this](std::string& why) { return HoldsBack(why); },
                                   [this] { return StartSaver(); },
-                                  [this](const std::string& line) { Note(line); }}) {}
+                                  [this](const std::string& line) { Note(line); },
+                                  [this] { ScheduleDecision(); }}) {}
+
+    ~Daemon() { sd_event_source_disable_unref(decision_); }
 
     void AddGuard(std::unique_ptr<StartGuard> guard) {
         guard->OnChange([this] { watch_.OnGuardChanged(); });
         guards_.push_back(std::move(guard));
     }
+    void AddScreenSaverGuard(std::unique_ptr<ScreenSaverGuard> guard) {
+        screenSaver_ = guard.get();
+        AddGuard(std::move(guard));
+    }
+    void AddLogindGuard(std::unique_ptr<LogindGuard> guard) {
+        logind_ = guard.get();
+        guard->OnLocked([this] { OnSessionLocked(); });
+        AddGuard(std::move(guard));
+    }
 
-    void OnIdle() override { watch_.OnIdle(); }
+    void OnIdle() override {
+        idleSince_ = Clock::now();
+        watch_.OnIdle();
+    }
     void OnActive() override { watch_.OnActive(); }
     void OnLost(const std::string& why) override {
         Say(why);
@@ -67,55 +97,181 @@ class Daemon final : public IdleListener {
         sd_event_exit(loop_, status);
     }
 
-    bool SaverRunning() const { return saver_.Running(); }
     void Note(const std::string& line) {
         if (verbose_) Say(line);
     }
 
-  private:
-    bool HoldsBack(std::string& why) {
-        for (auto& guard : guards_) {
-            std::string reason;
-            if (guard->HoldsBack(reason)) {
-                why = std::string(guard->Name()) + ": " + reason;
-                return true;
+    // What org.freedesktop.ScreenSaver's callers may ask, where it is ours.
+    ScreenSaverHooks Hooks() {
+        ScreenSaverHooks hooks;
+        hooks.saverActive = [this] { return saver_.Running(); };
+        hooks.activeSeconds = [this] { return saver_.Running() ? SecondsSince(startedAt_) : 0u; };
+        hooks.sessionIdleSeconds = [this] {
+            // The sources say only when the watched time has passed.
+            return watch_.Idle() ? idleMs_ / 1000 + SecondsSince(idleSince_) : 0u;
+        };
+        hooks.setActive = [this](bool active) { return SetActive(active); };
+        hooks.userActivity = [this] {
+            Note("a program reported user activity");
+            EndSaver();
+            watch_.OnActive();
+        };
+        hooks.lock = [this] {
+            if (logind_ == nullptr) {
+                Say("asked to lock the session, but there is no logind to ask");
+                return;
             }
+            Note("asking logind to lock the session");
+            logind_->RequestLock();
+        };
+        hooks.note = [this](const std::string& line) { Note(line); };
+        return hooks;
+    }
+
+  private:
+    // Decisions are taken from the loop, at the lowest priority: never inside
+    // a bus callback (the bus could not be read from there), and only after
+    // what has already arrived was handled.
+    void ScheduleDecision() {
+        if (decision_ == nullptr) {
+            if (sd_event_add_time_relative(loop_, &decision_, CLOCK_MONOTONIC, 0, 0,
+                                           &Daemon::OnDecision, this) < 0) {
+                watch_.Decide();
+                return;
+            }
+            sd_event_source_set_priority(decision_, SD_EVENT_PRIORITY_IDLE);
+        } else {
+            sd_event_source_set_time_relative(decision_, 0);
         }
-        return false;
+        sd_event_source_set_enabled(decision_, SD_EVENT_ONESHOT);
+    }
+
+    static int OnDecision(sd_event_source*, uint64_t, void* data) {
+        static_cast<Daemon*>(data)->watch_.Decide();
+        return 0;
+    }
+
+    // Reads and handles whatever waits on the session bus: true where there
+    // was anything.
+    bool ReadSessionBus() {
+        if (sessionBus_ == nullptr) return false;
+        bool any = false;
+        while (sd_bus_process(sessionBus_, nullptr) > 0) any = true;
+        return any;
+    }
+
+    bool HoldsBack(std::string& why) {
+        // A guard may wait up to its limit for a slow service; an Inhibit
+        // sent meanwhile is read before the saver starts, and the guards are
+        // asked again with it.
+        for (int round = 0; round < 3; ++round) {
+            for (auto& guard : guards_) {
+                std::string reason;
+                if (guard->HoldsBack(reason)) {
+                    why = std::string(guard->Name()) + ": " + reason;
+                    return true;
+                }
+            }
+            if (!ReadSessionBus()) return false;
+        }
+        why = "calls keep arriving on the session bus; deciding again";
+        ScheduleDecision();
+        return true;
     }
 
     bool StartSaver() {
         std::string error;
         if (!saver_.Start(
                 saverPath_, [this](int status) { OnSaverEnded(status); }, error)) {
+            // In the journal, with or without --verbose.
             Say(error);
             return false;
         }
+        startedAt_ = Clock::now();
         Note("started the saver, process " + std::to_string(saver_.Pid()));
+        if (screenSaver_) screenSaver_->AnnounceActive(true);
         return true;
+    }
+
+    bool SetActive(bool active) {
+        if (!active) {
+            if (saver_.Running()) Note("a program asked the saver to end");
+            EndSaver();
+            return true;
+        }
+        if (saver_.Running()) return true;
+        std::string why;
+        // Never over a lock screen, even when asked.
+        if (logind_ && logind_->HoldsBack(why)) {
+            Note("a program asked for the saver, but " + why);
+            return false;
+        }
+        Note("a program asked for the saver now");
+        if (!StartSaver()) return false;
+        watch_.OnSaverStarted();
+        return true;
+    }
+
+    // Ends a running saver of ours; the watch then starts over.
+    void EndSaver() {
+        if (!saver_.Running()) return;
+        saver_.Stop();
+        AfterSaverEnded();
+    }
+
+    void OnSessionLocked() {
+        if (!saver_.Running()) return;
+        Note("the session locked; ending the saver");
+        EndSaver();
     }
 
     void OnSaverEnded(int status) {
         if (WIFEXITED(status)) {
-            Note("the saver ended with status " + std::to_string(WEXITSTATUS(status)));
+            const int code = WEXITSTATUS(status);
+            // A saver that failed belongs in the journal, not only in --verbose.
+            if (code == 0) {
+                Note("the saver ended with status 0");
+            } else {
+                Say("the saver ended with status " + std::to_string(code));
+            }
         } else if (WIFSIGNALED(status)) {
-            Note(std::string("the saver was ended by signal ") + std::to_string(WTERMSIG(status)));
+            Say(std::string("the saver was ended by signal ") + std::to_string(WTERMSIG(status)) +
+                " (" + sigabbrev_np(WTERMSIG(status)) + ")");
         }
+        AfterSaverEnded();
+    }
+
+    void AfterSaverEnded() {
+        if (screenSaver_) screenSaver_->AnnounceActive(false);
         watch_.OnSaverEnded();
     }
 
     sd_event* loop_;
+    sd_bus* sessionBus_;
     bool verbose_;
+    unsigned idleMs_;
     std::string saverPath_;
     SaverProcess saver_;
     IdleWatch watch_;
     std::vector<std::unique_ptr<StartGuard>> guards_;
+    ScreenSaverGuard* screenSaver_ = nullptr;
+    LogindGuard* logind_ = nullptr;
+    sd_event_source* decision_ = nullptr;
+    Clock::time_point idleSince_{};
+    Clock::time_point startedAt_{};
 };
 
 int OnStopSignal(sd_event_source*, const signalfd_siginfo* info, void* data) {
     auto* daemon = static_cast<Daemon*>(data);
     daemon->Note(std::string("ending on ") + sigabbrev_np(static_cast<int>(info->ssi_signo)));
     daemon->Finish(0);
+    return 0;
+}
+
+// The session bus going away takes the inhibitors and the callers with it:
+// an end, as for a lost display, rather than a daemon deaf to them.
+int OnBusDisconnected(sd_bus_message*, void* data, sd_bus_error*) {
+    static_cast<Daemon*>(data)->OnLost("the session bus went away");
     return 0;
 }
 
@@ -134,15 +290,6 @@ int Run(const IdleOptions& options) {
         return kExitCannotRun;
     }
 
-    // The loop takes these signals through signalfd; the saver gets them back
-    // unblocked when it starts.
-    sigset_t handled;
-    sigemptyset(&handled);
-    sigaddset(&handled, SIGTERM);
-    sigaddset(&handled, SIGINT);
-    sigaddset(&handled, SIGHUP);
-    sigaddset(&handled, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &handled, nullptr);
     // A write to a closed pipe or socket is an error to handle, not an end.
     signal(SIGPIPE, SIG_IGN);
 
@@ -162,9 +309,12 @@ int Run(const IdleOptions& options) {
     std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> busOwner(sessionBus,
                                                                           sd_bus_flush_close_unref);
 
-    Daemon daemon(loop, options.verbose, saverPath);
+    Daemon daemon(loop, sessionBus, options.verbose, options.idleMs, saverPath);
     if (!sessionBus) daemon.Note("no session bus");
 
+    // Until the loop runs, SIGTERM, SIGINT and SIGHUP keep their default
+    // action: a start-up that waits on a server that does not answer ends
+    // at once on them, with nothing of ours left to clean up.
     IdleSourceContext context{loop, sessionBus, options.idleMs, &daemon};
     std::vector<std::string> refusals;
     std::unique_ptr<IdleSource> source =
@@ -177,18 +327,13 @@ int Run(const IdleOptions& options) {
     Say(std::string("watching ") + source->Name() + ", starting " + saverPath + " /s after " +
         FormatIdleTime(options.idleMs) + " idle");
 
+    // Asked in this order: the lock first; the inhibitors held here last, as
+    // they are read again after the others had their time to answer.
     std::string whyNot;
-    if (auto guard = OpenScreenSaverGuard(
-            sessionBus, [&daemon] { return daemon.SaverRunning(); },
-            [&daemon](const std::string& line) { daemon.Note(line); }, whyNot)) {
+    if (auto guard = OpenLogindLockGuard(
+            loop, [&daemon](const std::string& line) { daemon.Note(line); }, whyNot)) {
         daemon.Note(std::string("guard: ") + guard->Name());
-        daemon.AddGuard(std::move(guard));
-    } else {
-        daemon.Note("no screen-saver inhibitors: " + whyNot);
-    }
-    if (auto guard = OpenLogindLockGuard(whyNot)) {
-        daemon.Note(std::string("guard: ") + guard->Name());
-        daemon.AddGuard(std::move(guard));
+        daemon.AddLogindGuard(std::move(guard));
     } else {
         daemon.Note("no lock guard: " + whyNot);
     }
@@ -200,7 +345,27 @@ int Run(const IdleOptions& options) {
             daemon.Note("no GNOME session inhibit guard: " + whyNot);
         }
     }
+    if (auto guard = OpenScreenSaverGuard(sessionBus, daemon.Hooks(), whyNot)) {
+        daemon.Note(std::string("guard: ") + guard->Name());
+        daemon.AddScreenSaverGuard(std::move(guard));
+    } else {
+        daemon.Note("no screen-saver inhibitors: " + whyNot);
+    }
+    if (sessionBus)
+        sd_bus_match_signal(sessionBus, nullptr, "org.freedesktop.DBus.Local",
+                            "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+                            "Disconnected", OnBusDisconnected, &daemon);
 
+    // From here the loop takes these signals through signalfd (a signal that
+    // came meanwhile waits for it); the saver gets them back unblocked when
+    // it starts.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGHUP);
+    sigaddset(&handled, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &handled, nullptr);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         sd_event_add_signal(loop, nullptr, signal, OnStopSignal, &daemon);
     }

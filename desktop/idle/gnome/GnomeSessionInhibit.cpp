@@ -3,13 +3,17 @@
 // saver back. The daemon asks when the session goes idle; the manager's
 // signals say when the flags may have changed, so a session that is still
 // idle is looked at again once the request is gone.
+//
+// It is asked by its well-known name, never by the unique name of the one
+// running at start: a session manager that starts later, or starts again
+// after a crash, is the one asked. Where none runs, the bus says so at once.
 #include <systemd/sd-bus.h>
 
 #include <cstring>
 #include <vector>
 
 #include "desktop/idle/IdleSource.h"
-#include "desktop/idle/gnome/BusName.h"
+#include "desktop/idle/bus/BusCall.h"
 
 namespace glimmora::idle {
 namespace {
@@ -22,8 +26,7 @@ constexpr uint32_t inhibitIdle = 8;
 
 class GnomeSessionInhibit final : public StartGuard {
   public:
-    GnomeSessionInhibit(sd_bus* bus, std::string owner)
-        : bus_(sd_bus_ref(bus)), owner_(std::move(owner)) {}
+    explicit GnomeSessionInhibit(sd_bus* bus) : bus_(sd_bus_ref(bus)) {}
     ~GnomeSessionInhibit() override {
         for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
         sd_bus_unref(bus_);
@@ -34,10 +37,13 @@ class GnomeSessionInhibit final : public StartGuard {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
         int inhibited = 0;
-        int result = sd_bus_call_method(bus_, owner_.c_str(), objectPath, interfaceName,
-                                        "IsInhibited", &error, &reply, "u", inhibitIdle);
+        int result = CallWithin(bus_, kQuickAnswerUsec, busName, objectPath, interfaceName,
+                                "IsInhibited", &reply, &error, "u", inhibitIdle);
         if (result >= 0) result = sd_bus_message_read(reply, "b", &inhibited);
-        if (result < 0) {
+        if (sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
+            sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER)) {
+            inhibited = 0;  // no GNOME session here, or not yet
+        } else if (result < 0) {
             // A session manager that cannot answer is not a reason to
             // hold the saver back for good.
             why = std::string("GNOME's session manager did not answer: ") +
@@ -66,7 +72,7 @@ class GnomeSessionInhibit final : public StartGuard {
         for (const auto& signal : signals) {
             sd_bus_slot* slot = nullptr;
             const int result =
-                sd_bus_match_signal(bus_, &slot, owner_.c_str(), objectPath, signal.interfaceName,
+                sd_bus_match_signal(bus_, &slot, busName, objectPath, signal.interfaceName,
                                     signal.member, &GnomeSessionInhibit::OnSignal, this);
             if (result < 0) {
                 whyNot = std::string("cannot listen to GNOME's session manager: ") +
@@ -114,7 +120,6 @@ class GnomeSessionInhibit final : public StartGuard {
     }
 
     sd_bus* bus_;
-    std::string owner_;
     std::vector<sd_bus_slot*> slots_;
 };
 
@@ -125,9 +130,7 @@ std::unique_ptr<StartGuard> OpenGnomeSessionInhibit(sd_bus* sessionBus, std::str
         whyNot = "no session bus for GNOME's session manager";
         return nullptr;
     }
-    std::string owner = BusNameOwner(sessionBus, busName, whyNot);
-    if (owner.empty()) return nullptr;
-    auto guard = std::make_unique<GnomeSessionInhibit>(sessionBus, std::move(owner));
+    auto guard = std::make_unique<GnomeSessionInhibit>(sessionBus);
     if (!guard->Listen(whyNot)) return nullptr;
     return guard;
 }

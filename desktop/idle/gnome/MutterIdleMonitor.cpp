@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "desktop/idle/IdleSource.h"
+#include "desktop/idle/bus/BusCall.h"
+#include "desktop/idle/bus/BusDriver.h"
 #include "desktop/idle/gnome/BusName.h"
 #include "desktop/idle/gnome/MutterWatches.h"
 
@@ -16,6 +18,9 @@ namespace {
 constexpr const char* busName = "org.gnome.Mutter.IdleMonitor";
 constexpr const char* objectPath = "/org/gnome/Mutter/IdleMonitor/Core";
 constexpr const char* interfaceName = "org.gnome.Mutter.IdleMonitor";
+// A monitor that does not answer within this is taken as gone: the daemon
+// says so and ends rather than wait on it for ever.
+constexpr uint64_t monitorAnswerUsec = 5 * 1000 * 1000;
 
 class MutterIdleMonitor final : public IdleSource {
   public:
@@ -59,15 +64,15 @@ class MutterIdleMonitor final : public IdleSource {
     uint32_t AddIdleWatch(uint64_t idleMs, std::string& why) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        const int result = sd_bus_call_method(bus_, owner_.c_str(), objectPath, interfaceName,
-                                              "AddIdleWatch", &error, &reply, "t", idleMs);
+        const int result = CallWithin(bus_, monitorAnswerUsec, owner_.c_str(), objectPath,
+                                      interfaceName, "AddIdleWatch", &reply, &error, "t", idleMs);
         return WatchId("AddIdleWatch", result, reply, error, why);
     }
     uint32_t AddUserActiveWatch(std::string& why) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        const int result = sd_bus_call_method(bus_, owner_.c_str(), objectPath, interfaceName,
-                                              "AddUserActiveWatch", &error, &reply, "");
+        const int result = CallWithin(bus_, monitorAnswerUsec, owner_.c_str(), objectPath,
+                                      interfaceName, "AddUserActiveWatch", &reply, &error, "");
         return WatchId("AddUserActiveWatch", result, reply, error, why);
     }
     // Reads the id from a watch's reply and frees both; 0 with why on failure.
@@ -97,6 +102,10 @@ class MutterIdleMonitor final : public IdleSource {
 
     static int OnWatchFired(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<MutterIdleMonitor*>(data);
+        // Only the monitor's own word: another client could send the signal
+        // to us directly.
+        const char* sender = sd_bus_message_get_sender(message);
+        if (sender == nullptr || self->owner_ != sender) return 0;
         uint32_t id = 0;
         if (sd_bus_message_read(message, "u", &id) < 0) return 0;
         switch (self->watches_.Fired(id)) {
@@ -132,6 +141,7 @@ class MutterIdleMonitor final : public IdleSource {
 
     static int OnOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<MutterIdleMonitor*>(data);
+        if (!FromBusDriver(message)) return 0;
         const char *name = nullptr, *before = nullptr, *after = nullptr;
         if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0) return 0;
         // Watches belong to the monitor that gave them: a new owner knows none.

@@ -21,7 +21,7 @@ struct Bench {
                                          if (startWorks) ++starts;
                                          return startWorks;
                                      },
-                                     nullptr}};
+                                     nullptr, nullptr}};
 };
 
 TEST(IdleWatch, StartsOncePerIdleStretch) {
@@ -34,6 +34,38 @@ TEST(IdleWatch, StartsOncePerIdleStretch) {
     b.watch.OnIdle();
     b.watch.OnGuardChanged();
     EXPECT_EQ(b.starts, 1);
+}
+
+// The daemon decides from its loop, once the bus has been read: the watch
+// only asks for a decision, and takes it when told.
+TEST(IdleWatch, WithAScheduleTheDecisionWaitsForDecide) {
+    int asked = 0;
+    int starts = 0;
+    bool held = false;
+    IdleWatch watch{IdleWatch::Hooks{[&](std::string&) { return held; },
+                                     [&] {
+                                         ++starts;
+                                         return true;
+                                     },
+                                     nullptr, [&] { ++asked; }}};
+    watch.OnIdle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(starts, 0);
+    // An Inhibit read before the decision holds it back.
+    held = true;
+    watch.Decide();
+    EXPECT_EQ(starts, 0);
+    held = false;
+    watch.OnGuardChanged();
+    EXPECT_EQ(asked, 2);
+    watch.Decide();
+    EXPECT_EQ(starts, 1);
+    // Started by a caller: no second start on the next decision.
+    watch.OnSaverEnded();
+    watch.OnSaverStarted();
+    watch.OnIdle();
+    watch.Decide();
+    EXPECT_EQ(starts, 1);
 }
 
 TEST(IdleWatch, AfterTheSaverEndsTheWatchStartsOver) {

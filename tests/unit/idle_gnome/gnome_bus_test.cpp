@@ -76,13 +76,16 @@ class GnomeBus : public ::testing::Test {
     RecordingListener listener_;
 };
 
-TEST_F(GnomeBus, WithoutTheirServicesNeitherOpensAndEachSaysWhy) {
+TEST_F(GnomeBus, WithoutTheirServicesTheMonitorSaysWhyAndTheGuardHoldsNothing) {
     IdleSourceContext context{loop_, client_, 3000, &listener_};
     std::string whyNot;
     EXPECT_EQ(OpenMutterIdleMonitor(context, whyNot), nullptr);
     EXPECT_EQ(whyNot, "org.gnome.Mutter.IdleMonitor is not on the session bus");
-    EXPECT_EQ(OpenGnomeSessionInhibit(client_, whyNot), nullptr);
-    EXPECT_EQ(whyNot, "org.gnome.SessionManager is not on the session bus");
+    // The guard opens anyway: a session manager may come later.
+    auto guard = OpenGnomeSessionInhibit(client_, whyNot);
+    ASSERT_NE(guard, nullptr);
+    std::string why;
+    EXPECT_FALSE(guard->HoldsBack(why));
 
     IdleSourceContext noBus{loop_, nullptr, 3000, &listener_};
     EXPECT_EQ(OpenMutterIdleMonitor(noBus, whyNot), nullptr);
@@ -183,6 +186,50 @@ TEST_F(GnomeBus, SessionInhibitThatCannotAnswerDoesNotHoldBack) {
     std::string why;
     EXPECT_FALSE(guard->HoldsBack(why));
     EXPECT_EQ(why, "GNOME's session manager did not answer: not now");
+}
+
+// The guard follows the well-known name: a manager that comes after it
+// opened, or comes back after leaving, is the one asked.
+TEST_F(GnomeBus, SessionInhibitAsksWhicheverManagerRunsNow) {
+    std::string whyNot;
+    auto guard = OpenGnomeSessionInhibit(client_, whyNot);
+    ASSERT_NE(guard, nullptr) << whyNot;
+    int changes = 0;
+    guard->OnChange([&] { ++changes; });
+    std::string why;
+
+    auto late = StartFake(false, true);
+    late->idleInhibited = true;
+    EXPECT_TRUE(guard->HoldsBack(why));
+    late->Leave();
+    late.reset();
+
+    auto restarted = StartFake(false, true);
+    EXPECT_FALSE(guard->HoldsBack(why));
+    restarted->idleInhibited = true;
+    EXPECT_TRUE(guard->HoldsBack(why));
+    EXPECT_EQ(restarted->Calls().size(), 2u);
+    // Its signals are heard too.
+    restarted->Do([](sd_bus* bus) {
+        sd_bus_emit_signal(bus, "/org/gnome/SessionManager", "org.gnome.SessionManager",
+                           "InhibitorAdded", "o", "/org/gnome/SessionManager/Inhibitor1");
+    });
+    EXPECT_TRUE(RunUntil([&] { return changes == 1; }));
+}
+
+TEST_F(GnomeBus, AHungSessionManagerHoldsNothingBackForLong) {
+    auto fake = StartFake(false, true);
+    std::string whyNot;
+    auto guard = OpenGnomeSessionInhibit(client_, whyNot);
+    ASSERT_NE(guard, nullptr) << whyNot;
+    fake->idleInhibited = true;
+    fake->hangInhibitQuery = true;
+    std::string why;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(guard->HoldsBack(why));
+    // sd-bus would wait 25 s by default; the decision waits about 1 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+    EXPECT_NE(why.find("GNOME's session manager did not answer"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ int IsInhibited(sd_bus_message* call, void* data, sd_bus_error* error) {
     Self(data)->Record("IsInhibited(" + std::to_string(flags) + ")");
     if (Self(data)->failInhibitQuery)
         return sd_bus_error_set(error, "org.gnome.SessionManager.Error.General", "not now");
+    // Never answered: a manager that hangs.
+    if (Self(data)->hangInhibitQuery) return 0;
     return sd_bus_reply_method_return(call, "b", (flags & 8) && Self(data)->idleInhibited);
 }
 

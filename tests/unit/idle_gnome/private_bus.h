@@ -54,6 +54,8 @@ class FakeGnome {
     std::atomic<bool> idleInhibited{false};
     // The session manager answers IsInhibited with an error.
     std::atomic<bool> failInhibitQuery{false};
+    // The session manager never answers IsInhibited.
+    std::atomic<bool> hangInhibitQuery{false};
 
     void Record(const std::string& call);
     uint32_t NextWatchId() { return ++lastWatch_; }

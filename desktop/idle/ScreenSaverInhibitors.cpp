@@ -1,0 +1,54 @@
+#include "desktop/idle/ScreenSaverInhibitors.h"
+
+#include "desktop/idle/LogText.h"
+
+namespace glimmora::idle {
+
+ScreenSaverInhibitors::Answer ScreenSaverInhibitors::Inhibit(const std::string& client,
+                                                             const std::string& application,
+                                                             const std::string& reason) {
+    Answer answer;
+    InhibitorTable::Refusal refusal = InhibitorTable::Refusal::None;
+    answer.cookie = table_.Add(client, application, reason, &refusal);
+    switch (refusal) {
+        case InhibitorTable::Refusal::None:
+            Note("inhibited by " + client + " (" +
+                 CutOnCharacter(application, InhibitorTable::kLongestText) + ": " +
+                 CutOnCharacter(reason, InhibitorTable::kLongestText) + ")");
+            break;
+        case InhibitorTable::Refusal::ClientFull:
+            answer.errorName = "org.freedesktop.DBus.Error.LimitsExceeded";
+            answer.errorMessage = "at most " + std::to_string(InhibitorTable::kMostPerClient) +
+                                  " inhibitors per client";
+            break;
+        case InhibitorTable::Refusal::TableFull:
+            answer.errorName = "org.freedesktop.DBus.Error.LimitsExceeded";
+            answer.errorMessage = "at most " + std::to_string(InhibitorTable::kMostInAll) +
+                                  " inhibitors in all; try again once others are released";
+            Note("refused an inhibitor of " + client + ": the table is full");
+            break;
+    }
+    return answer;
+}
+
+ScreenSaverInhibitors::Answer ScreenSaverInhibitors::UnInhibit(const std::string& client,
+                                                               std::uint32_t cookie) {
+    Answer answer;
+    if (!table_.Remove(cookie, client)) {
+        answer.errorName = "org.freedesktop.DBus.Error.InvalidArgs";
+        answer.errorMessage = "this client holds no inhibitor with cookie " + std::to_string(cookie);
+        return answer;
+    }
+    // The cookie is the caller's secret: the log names the client only.
+    Note("uninhibited by " + client);
+    return answer;
+}
+
+bool ScreenSaverInhibitors::ClientLeft(const std::string& client) {
+    const std::size_t dropped = table_.DropClient(client);
+    if (dropped == 0) return false;
+    Note(client + " left the bus; dropped its " + std::to_string(dropped) + " inhibitor(s)");
+    return table_.Empty();
+}
+
+}  // namespace glimmora::idle
