@@ -6,7 +6,7 @@
 #
 #   bench/fuzz-long.sh [SECONDS] [TARGET...]
 #     SECONDS  per target (default 600)
-#     TARGET   parse_window_handle evaluate_pattern saver_wnd_proc saver_startup render_arguments idle_time (default: all)
+#     TARGET   parse_window_handle evaluate_pattern saver_wnd_proc saver_startup render_arguments idle_time screensaver_calls (default: all)
 # GLIMMORA_FUZZ_DIR picks the fuzz build folder (default: build-fuzz);
 # the work folders (new inputs, findings, logs) go to GLIMMORA_FUZZ_WORK
 # (default: build-fuzz/long).
@@ -16,7 +16,7 @@ seconds="${1:-600}"
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(parse_window_handle evaluate_pattern saver_wnd_proc saver_startup render_arguments idle_time)
+    targets=(parse_window_handle evaluate_pattern saver_wnd_proc saver_startup render_arguments idle_time screensaver_calls)
 fi
 fuzz_dir="${GLIMMORA_FUZZ_DIR:-$root/build-fuzz}"
 work="${GLIMMORA_FUZZ_WORK:-$fuzz_dir/long}"

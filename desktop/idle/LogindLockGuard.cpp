@@ -57,7 +57,9 @@ class Logind final : public LogindGuard {
         if (r < 0) Note(std::string("cannot ask logind to lock the session: ") + std::strerror(-r));
     }
 
-    void OnLocked(std::function<void()> locked) override { locked_ = std::move(locked); }
+    void OnLockChanged(std::function<void(bool)> changed) override {
+        lockChanged_ = std::move(changed);
+    }
 
     bool Listen(sd_event* loop, std::string& whyNot) {
         int r = sd_bus_attach_event(bus_, loop, SD_EVENT_PRIORITY_NORMAL);
@@ -99,13 +101,13 @@ class Logind final : public LogindGuard {
         return owner_ == sender;
     }
 
-    void Locked() {
-        if (locked_) locked_();
+    void LockChanged(bool locked) {
+        if (lockChanged_) lockChanged_(locked);
     }
 
     static int OnLockSignal(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<Logind*>(data);
-        if (self->FromLogind(message)) self->Locked();
+        if (self->FromLogind(message)) self->LockChanged(true);
         return 0;
     }
 
@@ -131,9 +133,7 @@ class Logind final : public LogindGuard {
             }
             if (sd_bus_message_exit_container(message) < 0) return 0;
         }
-        if (locked) self->Locked();
-        // Unlocked: a session still idle may be looked at again.
-        if (unlocked) self->Changed();
+        if (locked || unlocked) self->LockChanged(locked);
         return 0;
     }
 
@@ -150,7 +150,7 @@ class Logind final : public LogindGuard {
     sd_bus* bus_;
     std::string session_;
     std::function<void(const std::string&)> note_;
-    std::function<void()> locked_;
+    std::function<void(bool)> lockChanged_;
     std::string owner_;
     sd_bus_slot* lockSignal_ = nullptr;
     sd_bus_slot* propertiesSignal_ = nullptr;

@@ -44,9 +44,10 @@ class LogindGuard : public StartGuard {
   public:
     // Asks logind to lock the session; the desktop's own locker then shows.
     virtual void RequestLock() = 0;
-    // Called when logind says the session locked (its Lock signal, or
-    // LockedHint turning true).
-    virtual void OnLocked(std::function<void()> locked) = 0;
+    // Called with true when logind says the session locked (its Lock
+    // signal, or LockedHint turning true), with false when LockedHint turns
+    // false.
+    virtual void OnLockChanged(std::function<void(bool locked)> changed) = 0;
 };
 
 // Holds back while logind says the session is locked (LockedHint), and

@@ -78,7 +78,7 @@ class Daemon final : public IdleListener {
     }
     void AddLogindGuard(std::unique_ptr<LogindGuard> guard) {
         logind_ = guard.get();
-        guard->OnLocked([this] { OnSessionLocked(); });
+        guard->OnLockChanged([this](bool locked) { OnLockChanged(locked); });
         AddGuard(std::move(guard));
     }
 
@@ -219,10 +219,16 @@ class Daemon final : public IdleListener {
         AfterSaverEnded();
     }
 
-    void OnSessionLocked() {
-        if (!saver_.Running()) return;
-        Note("the session locked; ending the saver");
-        EndSaver();
+    // Locked: the desktop's lock screen shows alone. Locked or unlocked,
+    // the saver comes next only after a whole new idle stretch.
+    void OnLockChanged(bool locked) {
+        if (locked && saver_.Running()) {
+            Note("the session locked; ending the saver");
+            EndSaver();
+        } else {
+            Note(locked ? "the session locked" : "the session was unlocked");
+        }
+        watch_.OnActive();
     }
 
     void OnSaverEnded(int status) {

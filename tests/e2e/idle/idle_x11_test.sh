@@ -13,7 +13,21 @@
 #                                         no start while its GetActive says its saver shows
 #   idle_x11_test.sh locked  IDLE CLIENT DESKTOP LOGIND
 #                                         never while logind says the session is locked
-# CLIENT is inhibit_client, DESKTOP fake_desktop_saver, LOGIND fake_logind. The daemon runs as the unprivileged test user with
+#   idle_x11_test.sh CASE IDLE CLIENT DESKTOP LOGIND BUS_CLIENT, where CASE is:
+#     forged     signals that only the bus may send, sent by a client, drop no
+#                inhibitor and take no name away
+#     name       the name taken by another program and given back: what was
+#                held stays held, and Inhibit works again
+#     hung       a hung logind and session manager: the decision is bounded,
+#                and an Inhibit sent while it waits holds the saver back
+#     bus_gone   the session bus going away ends glimmora-idle: one line, status 3
+#     limits     a cap per client and in all; callers' text on one escaped line
+#     interface  GetActive, SetActive, GetActiveTime, SimulateUserActivity,
+#                ActiveChanged, one answer for foreign and unknown cookies
+#     lock       Lock asks logind; the session's Lock ends the saver, and
+#                SetActive never starts it over a locked session
+# CLIENT is inhibit_client, DESKTOP fake_desktop_saver, LOGIND fake_logind,
+# BUS_CLIENT bus_client. The daemon runs as the unprivileged test user with
 # a session bus of the test's own, as it would under systemd --user.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,6 +41,7 @@ idle="$2"
 client="$3"
 desktop="${4:-}"
 logind="${5:-}"
+bus_client="${6:-}"
 # The saver's grace: input within it does not end the saver (about 6 s).
 grace_seconds=8
 
@@ -306,6 +321,262 @@ case_locked() {
     expect_no_saver_yet 2
     wait_saver 8 || fail "no saver once the session was unlocked: $(cat "$session_dir/idle.err")"
     echo "ok: never while logind says the session is locked"
+}
+
+# start_client NAME ARGS...: bus_client ARGS as the user; its input a pipe the
+# test holds open until stop_client NAME; its output in NAME.out.
+declare -A client_fds=() client_pids=()
+start_client() {
+    local name="$1" fd
+    shift
+    mkfifo "$session_dir/$name.in"
+    # Without the other clients' pipes: each ends when its own is closed.
+    (
+        for fd in "${client_fds[@]}"; do exec {fd}>&-; done
+        exec setsid "${run_as[@]}" "${user_env[@]}" "$bus_client" "$@" <"$session_dir/$name.in" \
+            >"$session_dir/$name.out" 2>"$session_dir/$name.err"
+    ) &
+    client_pids[$name]=$!
+    on_exit "kill ${client_pids[$name]}"
+    exec {fd}>"$session_dir/$name.in"
+    client_fds[$name]=$fd
+}
+stop_client() {
+    local fd="${client_fds[$1]}"
+    exec {fd}>&-
+    wait_end "${client_pids[$1]}" 5 || fail "the client $1 did not end with its input"
+}
+tell_client() { echo "$2" >&"${client_fds[$1]}"; }
+
+# client_says NAME TEXT: the client prints TEXT within 10 s.
+client_says() {
+    local deadline=$((SECONDS + 10))
+    until grep -qF -- "$2" "$session_dir/$1.out"; do
+        ((SECONDS < deadline)) || fail "the client $1 did not say \"$2\": $(cat "$session_dir/$1.out" "$session_dir/$1.err")"
+        sleep 0.1
+    done
+}
+
+# user_call METHOD [ARG]: one call to org.freedesktop.ScreenSaver as the user.
+user_call() { "${run_as[@]}" "${user_env[@]}" "$bus_client" call "$@"; }
+
+# expect_call ANSWER METHOD [ARG]
+expect_call() {
+    local want="$1" got
+    shift
+    got="$(user_call "$@")" || true
+    [[ "$got" == "$want" ]] || fail "$*: answered '$got', expected '$want'"
+}
+
+# start_logind: the stand-in logind, unlocked; told through logind_fd.
+start_logind() {
+    mkfifo "$session_dir/logind.in"
+    setsid "${run_as[@]}" "${user_env[@]}" "$logind" <"$session_dir/logind.in" \
+        >"$session_dir/logind.out" 2>"$session_dir/logind.err" &
+    logind_pid=$!
+    on_exit "kill $logind_pid"
+    exec {logind_fd}>"$session_dir/logind.in"
+    local deadline=$((SECONDS + 10))
+    until grep -qs owner "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "the stand-in logind does not own its name"
+        sleep 0.1
+    done
+}
+
+case_forged() {
+    local client
+    start_user_session
+    xdotool mousemove 9 9
+    start_idle --after 3
+    start_client film inhibit player "a film"
+    client_says film "cookie "
+    client="$(sed -n 's/.* name //p' "$session_dir/film.out")"
+    "${run_as[@]}" "${user_env[@]}" "$bus_client" forge "$client" | grep -q forged ||
+        fail "the forger could not send"
+    input mousemove 5 5
+    expect_no_saver 7
+    ! grep -q "left the bus" "$session_dir/idle.err" ||
+        fail "a forged NameOwnerChanged dropped the inhibitor: $(grep 'left the bus' "$session_dir/idle.err")"
+    ! grep -q "another program took" "$session_dir/idle.err" || fail "a forged NameLost was believed"
+    # Still the name's owner, answering.
+    expect_call false GetActive
+    tell_client film uninhibit
+    wait_saver 4 || fail "UnInhibit did not let the saver start: $(tail -n 5 "$session_dir/idle.err")"
+    echo "ok: forged bus signals drop nothing and take no name away"
+}
+
+case_name() {
+    start_user_session
+    xdotool mousemove 9 9
+    start_idle --after 3
+    start_client film inhibit player "a film"
+    client_says film "cookie "
+    start_client taker take
+    client_says taker owner
+    expect_logged "another program took org.freedesktop.ScreenSaver"
+    stop_client taker
+    expect_logged "org.freedesktop.ScreenSaver is ours again"
+    # Inhibit works again, and what was held before stays held.
+    start_client call inhibit phone "a call"
+    client_says call "cookie "
+    input mousemove 5 5
+    expect_no_saver 6
+    tell_client film uninhibit
+    client_says film done
+    expect_no_saver 4
+    stop_client call
+    wait_saver 5 || fail "no saver once both inhibitors were gone: $(tail -n 5 "$session_dir/idle.err")"
+    echo "ok: the name comes back after a replacement leaves, with its inhibitors"
+}
+
+case_hung() {
+    local idle_at
+    start_user_session
+    start_logind
+    start_client manager own org.gnome.SessionManager
+    client_says manager owner
+    xdotool mousemove 9 9
+    start_idle --after 3
+    kill -STOP "$logind_pid"
+    on_exit "kill -CONT $logind_pid"
+    input mousemove 5 5
+    # An Inhibit as the session goes idle, while the decision waits on both.
+    local deadline=$((SECONDS + 10))
+    until grep -qx "glimmora-idle: idle" "$session_dir/idle.err"; do
+        ((SECONDS < deadline)) || fail "glimmora-idle never went idle: $(tail -n 5 "$session_dir/idle.err")"
+        sleep 0.05
+    done
+    start_client film inhibit player "a film"
+    expect_no_saver 7
+    client_says film "cookie "
+    grep -q "held back: org.freedesktop.ScreenSaver (ours): player: a film" "$session_dir/idle.err" ||
+        fail "the Inhibit sent during the decision did not hold back: $(tail -n 5 "$session_dir/idle.err")"
+    # Bounded: once it is gone, the hung services hold nothing back for long.
+    idle_at=$SECONDS
+    stop_client film
+    wait_saver 8 || fail "no saver within 8 s with logind and the session manager hung"
+    echo "ok: hung services: decided in $((SECONDS - idle_at)) s, an Inhibit meanwhile held back"
+}
+
+case_bus_gone() {
+    start_user_session
+    start_idle --after 1h
+    start_client film inhibit player "a film"
+    client_says film "cookie "
+    pkill -f "address=unix:path=$runtime/bus\$" || fail "no session bus to end"
+    wait_end "$daemon_sid" 10 || fail "glimmora-idle goes on without its session bus"
+    [[ "$exit_status" == 3 ]] || fail "status $exit_status, expected 3"
+    grep -qx "glimmora-idle: the session bus went away" "$session_dir/idle.err" ||
+        fail "no line says the bus went away: $(tail -n 3 "$session_dir/idle.err")"
+    echo "ok: the session bus gone: one line, status 3"
+}
+
+case_limits() {
+    local taken=0 i n long
+    start_user_session
+    start_idle --after 1h
+    long="$(head -c 100000 /dev/zero | tr '\0' r)"
+    start_client evil inhibit $'evil\nglimmora-idle: forged line' $'\e[31mred\a\r'"$long"
+    client_says evil "cookie "
+    expect_logged 'evil\x0aglimmora-idle: forged line'
+    ! grep -q "^glimmora-idle: forged line" "$session_dir/idle.err" || fail "a caller forged a log line"
+    ! LC_ALL=C grep -q $'[\e\a\r]' "$session_dir/idle.err" || fail "control bytes reached the log"
+    LC_ALL=C awk 'length > 1100 { exit 1 }' "$session_dir/idle.err" || fail "a log line is not bounded"
+
+    start_client flood1 flood 300
+    client_says flood1 "taken 256"
+    grep -q "at most 256 inhibitors per client" "$session_dir/flood1.out" ||
+        fail "no refusal per client: $(cat "$session_dir/flood1.out")"
+    for i in 2 3 4 5; do
+        start_client "flood$i" flood 256
+        client_says "flood$i" "taken "
+    done
+    for i in 1 2 3 4 5; do
+        n="$(sed -n 's/^taken //p' "$session_dir/flood$i.out")"
+        taken=$((taken + n))
+    done
+    # The evil client holds one.
+    ((taken == 1023)) || fail "$taken inhibitors taken in all besides one, expected 1023"
+    grep -q "at most 1024 inhibitors in all" "$session_dir/flood5.out" ||
+        fail "no refusal in all: $(cat "$session_dir/flood5.out")"
+    stop_client flood1
+    start_client late inhibit late "room again"
+    client_says late "cookie "
+    echo "ok: capped per client and in all; callers' text escaped and bounded"
+}
+
+case_interface() {
+    local first second e1 e2 active_time
+    start_user_session
+    start_idle --after 1h
+    setsid "${run_as[@]}" "${user_env[@]}" dbus-monitor --session \
+        "type='signal',interface='org.freedesktop.ScreenSaver',member='ActiveChanged'" \
+        >"$session_dir/monitor.out" 2>&1 &
+    on_exit "kill $!"
+    local deadline=$((SECONDS + 10))
+    until grep -qs "NameAcquired\|NameLost\|signal" "$session_dir/monitor.out"; do
+        ((SECONDS < deadline)) || fail "dbus-monitor does not watch"
+        sleep 0.1
+    done
+    expect_call false GetActive
+    expect_call 0 GetActiveTime
+    expect_call true SetActive true
+    wait_saver 5 || fail "SetActive true started no saver"
+    expect_call true GetActive
+    deadline=$((SECONDS + 10))
+    until active_time="$(user_call GetActiveTime)" && ((active_time >= 1)); do
+        ((SECONDS < deadline)) || fail "GetActiveTime stays $active_time"
+        sleep 0.2
+    done
+    grep -q "boolean true" "$session_dir/monitor.out" || fail "no ActiveChanged(true)"
+    expect_call true SetActive false
+    wait_end "$saver" 5 || fail "SetActive false did not end the saver"
+    grep -q "boolean false" "$session_dir/monitor.out" || fail "no ActiveChanged(false)"
+    expect_call true SetActive true
+    wait_saver 5 || fail "SetActive true started no second saver"
+    expect_call done SimulateUserActivity
+    wait_end "$saver" 5 || fail "SimulateUserActivity did not end the saver"
+
+    start_client a inhibit a "first"
+    start_client b inhibit b "second"
+    client_says a "cookie "
+    client_says b "cookie "
+    first="$(sed -n 's/^cookie \([0-9]*\) .*/\1/p' "$session_dir/a.out")"
+    second="$(sed -n 's/^cookie \([0-9]*\) .*/\1/p' "$session_dir/b.out")"
+    ((first > 1000 || second > 1000)) || fail "cookies $first and $second look counted from 1"
+    # Another client's cookie and one nobody holds get the same answer.
+    local unknown=$(((first ^ second) | 1))
+    e1="$({ user_call UnInhibit "$first" || true; } | sed "s/$first/N/")"
+    e2="$({ user_call UnInhibit "$unknown" || true; } | sed "s/$unknown/N/")"
+    [[ "$e1" == error* && "$e1" == "$e2" ]] || fail "UnInhibit tells cookies apart: '$e1' / '$e2'"
+    expect_call false GetActive
+    echo "ok: the interface: GetActive, SetActive, GetActiveTime, SimulateUserActivity, ActiveChanged, cookies"
+}
+
+case_lock() {
+    start_user_session
+    start_logind
+    start_idle --after 1h
+    expect_call true SetActive true
+    wait_saver 5 || fail "SetActive true started no saver"
+    expect_call done Lock
+    local deadline=$((SECONDS + 5))
+    until grep -q "lock requested" "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "Lock did not reach logind"
+        sleep 0.1
+    done
+    # logind's Lock signal ends the saver: the desktop's locker shows alone.
+    wait_end "$saver" 2 || fail "the saver still runs 2 s after the session's Lock"
+    echo locked >&"$logind_fd"
+    expect_call false SetActive true
+    expect_no_saver 2
+    echo unlocked >&"$logind_fd"
+    expect_call true SetActive true
+    wait_saver 5 || fail "no saver once unlocked"
+    # LockedHint turning true ends it as well.
+    echo locked >&"$logind_fd"
+    wait_end "$saver" 3 || fail "the saver still runs after LockedHint turned true"
+    echo "ok: Lock through logind; the lock ends the saver; never started over it"
 }
 
 "case_$case_name"
