@@ -22,12 +22,19 @@ std::uint32_t InhibitorTable::RandomCookie() {
 }
 
 std::uint32_t InhibitorTable::Add(const std::string& client, const std::string& application,
-                                  const std::string& reason, Refusal* refusal) {
+                                  const std::string& reason, Refusal* refusal,
+                                  bool outlivesClient) {
     const auto set = [&](Refusal why) {
         if (refusal) *refusal = why;
     };
+    // Those that outlive their clients are kept under no client at all.
+    const std::string owner = outlivesClient ? std::string() : client;
     if (CountOf(client) >= kMostPerClient) {
         set(Refusal::ClientFull);
+        return 0;
+    }
+    if (outlivesClient && CountOf(owner) >= kMostOutliving) {
+        set(Refusal::OutlivingFull);
         return 0;
     }
     if (byCookie_.size() >= kMostInAll) {
@@ -37,19 +44,21 @@ std::uint32_t InhibitorTable::Add(const std::string& client, const std::string& 
     // 0 answers "refused"; a cookie still held is never handed out twice.
     std::uint32_t cookie = cookies_();
     while (cookie == 0 || byCookie_.count(cookie) != 0) cookie = cookies_();
-    byCookie_[cookie] = Inhibitor{client, CutOnCharacter(application, kLongestText),
+    byCookie_[cookie] = Inhibitor{owner, CutOnCharacter(application, kLongestText),
                                   CutOnCharacter(reason, kLongestText), ++taken_};
-    byClient_[client].push_back(cookie);
+    byClient_[owner].push_back(cookie);
     set(Refusal::None);
     return cookie;
 }
 
 bool InhibitorTable::Remove(std::uint32_t cookie, const std::string& client) {
     auto it = byCookie_.find(cookie);
-    if (it == byCookie_.end() || it->second.client != client) return false;
+    if (it == byCookie_.end() || (it->second.client != client && !it->second.client.empty()))
+        return false;
+    const std::string owner = it->second.client;
     byCookie_.erase(it);
     // A client's own list is at most kMostPerClient long.
-    auto mine = byClient_.find(client);
+    auto mine = byClient_.find(owner);
     std::vector<std::uint32_t>& cookies = mine->second;
     cookies.erase(std::find(cookies.begin(), cookies.end(), cookie));
     if (cookies.empty()) byClient_.erase(mine);
@@ -57,6 +66,7 @@ bool InhibitorTable::Remove(std::uint32_t cookie, const std::string& client) {
 }
 
 std::size_t InhibitorTable::DropClient(const std::string& client) {
+    if (client.empty()) return 0;
     auto mine = byClient_.find(client);
     if (mine == byClient_.end()) return 0;
     for (std::uint32_t cookie : mine->second) byCookie_.erase(cookie);

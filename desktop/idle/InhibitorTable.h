@@ -17,7 +17,7 @@
 namespace glimmora::idle {
 
 struct Inhibitor {
-    std::string client;       // the unique bus name, ":1.42"
+    std::string client;       // the unique bus name, ":1.42"; "" for one that outlives it
     std::string application;  // as the caller named itself, cut to kLongestText
     std::string reason;
     std::uint64_t order = 0;  // when it was taken, for Describe
@@ -31,6 +31,8 @@ class InhibitorTable {
     // And all clients together this many: a desktop has a handful, and many
     // clients of one user must not grow the daemon without end either.
     static constexpr std::size_t kMostInAll = 1024;
+    // Of which this many may outlive their clients (see Add).
+    static constexpr std::size_t kMostOutliving = 64;
 
     // What a caller says of itself is kept to this many bytes, cut on a
     // whole character; escaping is the log's business.
@@ -44,15 +46,20 @@ class InhibitorTable {
     explicit InhibitorTable(CookieSource cookies = &InhibitorTable::RandomCookie)
         : cookies_(std::move(cookies)) {}
 
-    enum class Refusal { None, ClientFull, TableFull };
+    enum class Refusal { None, ClientFull, TableFull, OutlivingFull };
     // The new cookie (never 0, never one still held), or 0 with refusal set
-    // where the client or the whole table is full.
+    // where the client or the whole table is full. An inhibitor that
+    // outlives its client stays when the client leaves the bus, and is
+    // given back by whoever holds its cookie: the way of callers that ask
+    // through a one-shot command and give back through another.
     std::uint32_t Add(const std::string& client, const std::string& application,
-                      const std::string& reason, Refusal* refusal = nullptr);
+                      const std::string& reason, Refusal* refusal = nullptr,
+                      bool outlivesClient = false);
 
-    // Only the client that took a cookie may give it back. False where it
-    // holds no such cookie: a cookie of another client and one nobody holds
-    // look the same, so the answer tells a caller nothing about others.
+    // Only the client that took a cookie may give it back (anyone with the
+    // cookie, for one that outlives its client). False where it holds no
+    // such cookie: a cookie of another client and one nobody holds look the
+    // same, so the answer tells a caller nothing about others.
     bool Remove(std::uint32_t cookie, const std::string& client);
 
     // Drops every inhibitor of a client that left the bus; how many.

@@ -9,10 +9,16 @@ ScreenSaverInhibitors::Answer ScreenSaverInhibitors::Inhibit(const std::string& 
                                                              const std::string& reason) {
     Answer answer;
     InhibitorTable::Refusal refusal = InhibitorTable::Refusal::None;
-    answer.cookie = table_.Add(client, application, reason, &refusal);
+    // xdg-screensaver asks through dbus-send, which leaves the bus at once,
+    // and gives the cookie back through another dbus-send when the window it
+    // names is gone: its inhibitor outlives its client.
+    const bool outlives = reason == kOneShotCaller;
+    answer.cookie = table_.Add(client, application, reason, &refusal, outlives);
     switch (refusal) {
         case InhibitorTable::Refusal::None:
-            Note("inhibited by " + client + " (" +
+            Note(std::string(outlives ? "inhibited until its cookie comes back, by " :
+                                        "inhibited by ") +
+                 client + " (" +
                  CutOnCharacter(application, InhibitorTable::kLongestText) + ": " +
                  CutOnCharacter(reason, InhibitorTable::kLongestText) + ")");
             break;
@@ -20,6 +26,11 @@ ScreenSaverInhibitors::Answer ScreenSaverInhibitors::Inhibit(const std::string& 
             answer.errorName = "org.freedesktop.DBus.Error.LimitsExceeded";
             answer.errorMessage = "at most " + std::to_string(InhibitorTable::kMostPerClient) +
                                   " inhibitors per client";
+            break;
+        case InhibitorTable::Refusal::OutlivingFull:
+            answer.errorName = "org.freedesktop.DBus.Error.LimitsExceeded";
+            answer.errorMessage = "at most " + std::to_string(InhibitorTable::kMostOutliving) +
+                                  " inhibitors that outlive their callers";
             break;
         case InhibitorTable::Refusal::TableFull:
             answer.errorName = "org.freedesktop.DBus.Error.LimitsExceeded";

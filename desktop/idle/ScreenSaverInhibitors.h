@@ -14,6 +14,10 @@ namespace glimmora::idle {
 
 class ScreenSaverInhibitors {
   public:
+    // The reason xdg-screensaver gives: its inhibitor stays when the caller
+    // leaves the bus, until the cookie is given back.
+    static constexpr const char* kOneShotCaller = "xdg-screensaver";
+
     // An answer to one call: a cookie, or a D-Bus error's name and message.
     struct Answer {
         std::uint32_t cookie = 0;

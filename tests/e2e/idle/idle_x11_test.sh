@@ -26,6 +26,8 @@
 #                ActiveChanged, one answer for foreign and unknown cookies
 #     lock       Lock asks logind; the session's Lock ends the saver, and
 #                SetActive never starts it over a locked session
+#     xdg        xdg-screensaver suspend (its D-Bus way, through dbus-send)
+#                holds the saver back until the window it names is gone
 # CLIENT is inhibit_client, DESKTOP fake_desktop_saver, LOGIND fake_logind,
 # BUS_CLIENT bus_client. The daemon runs as the unprivileged test user with
 # a session bus of the test's own, as it would under systemd --user.
@@ -577,6 +579,32 @@ case_lock() {
     echo locked >&"$logind_fd"
     wait_end "$saver" 3 || fail "the saver still runs after LockedHint turned true"
     echo "ok: Lock through logind; the lock ends the saver; never started over it"
+}
+
+case_xdg() {
+    local window
+    start_user_session
+    xdotool mousemove 9 9
+    start_idle --after 3
+    "${run_as[@]}" "${user_env[@]}" xlogo >/dev/null 2>&1 &
+    local xlogo_pid=$!
+    on_exit "kill $xlogo_pid"
+    local deadline=$((SECONDS + 10))
+    until window="$(xdotool search --class xlogo 2>/dev/null | head -n 1)" && [[ -n "$window" ]]; do
+        ((SECONDS < deadline)) || fail "xlogo shows no window"
+        sleep 0.1
+    done
+    # Where it sees KDE, xdg-screensaver asks over D-Bus: a dbus-send that
+    # leaves at once, and another with the cookie once the window is gone.
+    "${run_as[@]}" "${user_env[@]}" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
+        TMPDIR="$runtime" xdg-screensaver suspend "$window" ||
+        fail "xdg-screensaver suspend failed"
+    expect_logged "inhibited until its cookie comes back"
+    input mousemove 5 5
+    expect_no_saver 7
+    kill "$xlogo_pid"
+    wait_saver 8 || fail "no saver once the suspending window was gone: $(tail -n 5 "$session_dir/idle.err")"
+    echo "ok: xdg-screensaver suspend holds until its window is gone"
 }
 
 "case_$case_name"

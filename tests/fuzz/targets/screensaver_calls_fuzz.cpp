@@ -2,7 +2,8 @@
 // answers them, over any sequence of calls from any clients with any text,
 // against a model written the slow and obvious way:
 // - an inhibitor holds until its own client gives its cookie back or leaves;
-//   no other client can release it, and a refusal gives no cookie;
+//   no other client can release it, and a refusal gives no cookie; one that
+//   outlives its client holds until anyone gives its cookie back;
 // - a cookie is never 0 and never handed out twice at once;
 // - the caps per client and in all hold, with an error when met;
 // - another client's cookie and one nobody holds get the same answer;
@@ -64,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: {
                 const std::string who = client();
                 const std::string application = Text(input);
-                const std::string reason = Text(input);
+                // Now and then the caller whose inhibitor outlives it.
+                const bool outlives = input.U8() % 4 == 0;
+                const std::string reason =
+                    outlives ? ScreenSaverInhibitors::kOneShotCaller : Text(input);
                 // A cookie is 0..7 from the script, so the table fills the
                 // cookie space quickly; beyond it the source must be asked
                 // for more, which this script cannot give: stop there.
@@ -81,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 }
                 if (answer.cookie == 0) FuzzFailure("cookie 0 handed out");
-                if (!model.emplace(answer.cookie, who).second)
+                if (!model.emplace(answer.cookie, outlives ? std::string() : who).second)
                     FuzzFailure("a cookie still held was handed out again");
                 seen.push_back(answer.cookie);
                 break;
@@ -91,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 uint32_t cookie = input.U8();
                 if (!seen.empty() && (cookie & 1)) cookie = seen[cookie % seen.size()];
                 const auto it = model.find(cookie);
-                const bool expectOk = it != model.end() && it->second == who;
+                const bool expectOk =
+                    it != model.end() && (it->second == who || it->second.empty());
                 const auto answer = calls.UnInhibit(who, cookie);
                 if (answer.Ok() != expectOk) FuzzFailure("UnInhibit released wrongly");
                 if (!answer.Ok() && answer.errorMessage !=

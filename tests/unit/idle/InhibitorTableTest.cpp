@@ -115,6 +115,30 @@ TEST(InhibitorTable, WhatACallerSaysIsKeptShortAndCutOnAWholeCharacter) {
                                     std::string(InhibitorTable::kLongestText, 'r'));
 }
 
+// A caller that asks through a one-shot command leaves at once, and gives
+// the cookie back through another command.
+TEST(InhibitorTable, OneThatOutlivesItsClientStaysUntilItsCookieComesBack) {
+    InhibitorTable table(Script({11, 12, 13}));
+    ASSERT_EQ(table.Add(":1.5", "0x2a00007", "xdg-screensaver", nullptr, true), 11u);
+    ASSERT_EQ(table.Add(":1.5", "player", "a film"), 12u);
+    EXPECT_EQ(table.DropClient(":1.5"), 1u);  // the film only
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(table.DropClient(""), 0u);
+    EXPECT_TRUE(table.Remove(11, ":1.9"));  // whoever has the cookie
+    EXPECT_TRUE(table.Empty());
+
+    // Bounded on their own, as nobody's leaving ends them.
+    InhibitorTable many;
+    Refusal refusal = Refusal::None;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i <= InhibitorTable::kMostOutliving; ++i) {
+        if (many.Add(":1." + std::to_string(i), "w", "xdg-screensaver", &refusal, true) != 0)
+            ++taken;
+    }
+    EXPECT_EQ(taken, InhibitorTable::kMostOutliving);
+    EXPECT_EQ(refusal, Refusal::OutlivingFull);
+}
+
 TEST(InhibitorTable, CookiesFromTheSourceSkipZeroAndThoseStillHeld) {
     InhibitorTable table(Script({0, 5, 5, 0, 6}));
     EXPECT_EQ(table.Add(":1.5", "a", "r"), 5u);  // 0 means refused: never a cookie
