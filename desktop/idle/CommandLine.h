@@ -1,4 +1,4 @@
-// glimmora-idle [--after TIME] [--verbose] | --help | --version
+// glimmora-idle [--after TIME] [--lock-after TIME] [--verbose] | --help | --version
 #pragma once
 
 #include <string>
@@ -6,7 +6,9 @@
 namespace glimmora::idle {
 
 struct IdleOptions {
-    unsigned idleMs = 5 * 60 * 1000;  // five minutes unless told otherwise
+    unsigned idleMs = 5 * 60 * 1000;  // five minutes unless told or the desktop says
+    bool idleGiven = false;           // --after was given
+    unsigned lockAfterMs = 0;         // --lock-after; 0: never
     bool verbose = false;
     bool help = false;
     bool version = false;

@@ -73,17 +73,36 @@ class StartGuard {
     // was unlocked), so a session still idle can be looked at again.
     void OnChange(std::function<void()> callback) { changed_ = std::move(callback); }
 
+    // The daemon's callback for when the desktop covers the screen itself
+    // (its lock screen, its own blank, monitors switched off: covered, with
+    // one line why) and when it stops (not covered). A saver never shows
+    // under or over the desktop's own.
+    void OnCoverChanged(std::function<void(bool covered, const std::string& why)> callback) {
+        coverChanged_ = std::move(callback);
+    }
+
   protected:
     void Changed() {
         if (changed_) changed_();
     }
+    void CoverChanged(bool covered, const std::string& why) {
+        if (coverChanged_) coverChanged_(covered, why);
+    }
 
   private:
     std::function<void()> changed_;
+    std::function<void(bool, const std::string&)> coverChanged_;
 };
 
 // GNOME's session manager: holds back while an application has inhibited idle.
-// Null, with one line in whyNot, where the session manager is not on the bus.
+// Null, with one line in whyNot, where there is no session bus. Asked by its
+// well-known name, so one that starts later is asked too.
 std::unique_ptr<StartGuard> OpenGnomeSessionInhibit(sd_bus* sessionBus, std::string& whyNot);
+
+// GNOME's own screen shield (org.gnome.ScreenSaver: its blank and its lock)
+// and Mutter's power saving (the monitors switched off): holds back while
+// either is on, and says when they come. Null, with one line in whyNot,
+// where there is no session bus.
+std::unique_ptr<StartGuard> OpenGnomeScreenGuard(sd_bus* sessionBus, std::string& whyNot);
 
 }  // namespace glimmora::idle

@@ -80,6 +80,11 @@ std::size_t InhibitorTable::CountOf(const std::string& client) const {
     return mine == byClient_.end() ? 0 : mine->second.size();
 }
 
+std::vector<std::uint32_t> InhibitorTable::CookiesOf(const std::string& client) const {
+    auto mine = byClient_.find(client);
+    return mine == byClient_.end() ? std::vector<std::uint32_t>() : mine->second;
+}
+
 std::string InhibitorTable::Describe() const {
     if (byCookie_.empty()) return "";
     // Asked once per decision, never per call: a walk of the bounded table.

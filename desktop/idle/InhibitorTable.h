@@ -68,6 +68,11 @@ class InhibitorTable {
     bool Empty() const { return byCookie_.empty(); }
     std::size_t Size() const { return byCookie_.size(); }
     std::size_t CountOf(const std::string& client) const;
+    std::vector<std::uint32_t> CookiesOf(const std::string& client) const;
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const auto& entry : byCookie_) visit(entry.first, entry.second);
+    }
     // "APPLICATION: REASON" of the oldest inhibitor, and how many more; ""
     // when empty. The text is the callers' own: escape it before logging.
     std::string Describe() const;

@@ -14,6 +14,7 @@
 
 #include "desktop/idle/StartGuards.h"
 #include "desktop/idle/bus/BusCall.h"
+#include "desktop/idle/bus/NameOwner.h"
 
 namespace glimmora::idle {
 namespace {
@@ -57,9 +58,6 @@ class Logind final : public LogindGuard {
         if (r < 0) Note(std::string("cannot ask logind to lock the session: ") + std::strerror(-r));
     }
 
-    void OnLockChanged(std::function<void(bool)> changed) override {
-        lockChanged_ = std::move(changed);
-    }
 
     bool Listen(sd_event* loop, std::string& whyNot) {
         int r = sd_bus_attach_event(bus_, loop, SD_EVENT_PRIORITY_NORMAL);
@@ -84,25 +82,10 @@ class Logind final : public LogindGuard {
 
     // Only logind's own word: on the system bus any program may send a
     // signal to us directly.
-    bool FromLogind(sd_bus_message* message) {
-        const char* sender = sd_bus_message_get_sender(message);
-        if (sender == nullptr) return false;
-        if (owner_ != sender) {
-            // logind may have started again since it was last asked.
-            sd_bus_message* reply = nullptr;
-            const char* owner = nullptr;
-            if (CallWithin(bus_, kQuickAnswerUsec, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "GetNameOwner", &reply, nullptr, "s",
-                           kLogind) >= 0 &&
-                sd_bus_message_read(reply, "s", &owner) >= 0 && owner != nullptr)
-                owner_ = owner;
-            sd_bus_message_unref(reply);
-        }
-        return owner_ == sender;
-    }
+    bool FromLogind(sd_bus_message* message) { return logind_.Sent(bus_, message); }
 
     void LockChanged(bool locked) {
-        if (lockChanged_) lockChanged_(locked);
+        CoverChanged(locked, locked ? "the session locked" : "the session was unlocked");
     }
 
     static int OnLockSignal(sd_bus_message* message, void* data, sd_bus_error*) {
@@ -133,7 +116,11 @@ class Logind final : public LogindGuard {
             }
             if (sd_bus_message_exit_container(message) < 0) return 0;
         }
-        if (locked || unlocked) self->LockChanged(locked);
+        // Only a change of the hint counts: a repeat says nothing new.
+        if ((locked || unlocked) && locked != self->lockedHint_) {
+            self->lockedHint_ = locked;
+            self->LockChanged(locked);
+        }
         return 0;
     }
 
@@ -150,8 +137,8 @@ class Logind final : public LogindGuard {
     sd_bus* bus_;
     std::string session_;
     std::function<void(const std::string&)> note_;
-    std::function<void(bool)> lockChanged_;
-    std::string owner_;
+    NameOwner logind_{kLogind};
+    bool lockedHint_ = false;
     sd_bus_slot* lockSignal_ = nullptr;
     sd_bus_slot* propertiesSignal_ = nullptr;
     sd_bus_slot* lockCall_ = nullptr;

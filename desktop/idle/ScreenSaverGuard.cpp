@@ -9,6 +9,13 @@
 // queue, so a program that took it and left gives it back rather than leave
 // nobody to answer. What was held meanwhile stays held.
 //
+// The desktop's own owner (GNOME's proxy, which only queues) comes first:
+// when anyone else waits in the name's queue, glimmora-idle hands the name
+// over and queues behind it. Whenever the name goes to another owner, the
+// inhibitors held here are passed on to it (Inhibit in glimmora-idle's
+// name, given back when their client does or leaves), and still hold the
+// saver back here.
+//
 // Where the desktop owns the name, the standard interface has no question for
 // "is anything inhibiting?". The desktop honours its inhibitors in its own
 // idle reports; here it is asked what can be asked: whether its own saver or
@@ -16,12 +23,17 @@
 // whether anything inhibits (org.freedesktop.PowerManagement.Inhibit).
 #include <systemd/sd-bus.h>
 
+#include <systemd/sd-event.h>
+
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "desktop/idle/ScreenSaverInhibitors.h"
 #include "desktop/idle/StartGuards.h"
 #include "desktop/idle/bus/BusCall.h"
 #include "desktop/idle/bus/BusDriver.h"
+#include "desktop/idle/bus/NameOwner.h"
 
 namespace glimmora::idle {
 namespace {
@@ -39,14 +51,24 @@ constexpr uint64_t kDesktopAnswerUsec = 2 * 1000 * 1000;
 constexpr const char* kClientsLeaving =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg2=''";
+// And their arrival: a desktop's proxy that starts late connects, then
+// queues for the name, which the bus announces to nobody. The queue is
+// looked at this long after a client arrives (once for a burst of them).
+constexpr const char* kClientsArriving =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg1=''";
+constexpr uint64_t kQueueLookUsec = 500 * 1000;
 
 class Guard final : public ScreenSaverGuard {
   public:
     Guard(sd_bus* bus, ScreenSaverHooks hooks) : bus_(sd_bus_ref(bus)), hooks_(std::move(hooks)) {
         inhibitors_.OnNote(hooks_.note);
+        inhibitors_.OnRemoved([this](uint32_t cookie) { TakeBackPassedOn(cookie); });
     }
 
     ~Guard() override {
+        sd_event_source_disable_unref(queueLook_);
+        for (auto& entry : passedOn_) sd_bus_slot_unref(entry.second.call);
         for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
         if (owner_) sd_bus_release_name(bus_, kName);
         sd_bus_unref(bus_);
@@ -69,8 +91,15 @@ class Guard final : public ScreenSaverGuard {
         if (r >= 0)
             r = sd_bus_match_signal(bus_, &slots_[2], kBusDriver, "/org/freedesktop/DBus",
                                     kBusDriver, "NameAcquired", &Guard::OnNameAcquired, this);
+        if (r >= 0)
+            r = sd_bus_add_match(bus_, &slots_[3], kClientsArriving, &Guard::OnClientArrived,
+                                 this);
+        // The desktop's saver saying it shows, where the name is the desktop's.
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &slots_[4], kName, nullptr, kInterface,
+                                    "ActiveChanged", &Guard::OnDesktopActive, this);
         for (int i = 0; i < 2 && r >= 0; ++i)
-            r = sd_bus_add_object_vtable(bus_, &slots_[3 + i], kPaths[i], kInterface, kVtable,
+            r = sd_bus_add_object_vtable(bus_, &slots_[5 + i], kPaths[i], kInterface, kVtable,
                                          this);
         if (r < 0) {
             whyNot = std::string("cannot serve org.freedesktop.ScreenSaver: ") + std::strerror(-r);
@@ -80,6 +109,8 @@ class Guard final : public ScreenSaverGuard {
         // lets go; a replacement later puts us back in the queue.
         r = sd_bus_request_name(bus_, kName, SD_BUS_NAME_ALLOW_REPLACEMENT | SD_BUS_NAME_QUEUE);
         owner_ = r > 0;
+        // Someone may be waiting already.
+        if (owner_) LookAtQueueSoon();
         return true;
     }
 
@@ -204,6 +235,7 @@ class Guard final : public ScreenSaverGuard {
         self->Note("another program took org.freedesktop.ScreenSaver; waiting to take it back, "
                    "keeping the " +
                    std::to_string(self->inhibitors_.Table().Size()) + " inhibitor(s) held");
+        self->PassOn();
         // Still queued; asked again in case the bus dropped us from the queue.
         sd_bus_request_name_async(self->bus_, nullptr, kName,
                                   SD_BUS_NAME_ALLOW_REPLACEMENT | SD_BUS_NAME_QUEUE, nullptr,
@@ -220,7 +252,141 @@ class Guard final : public ScreenSaverGuard {
             return 0;
         self->owner_ = true;
         self->Note("org.freedesktop.ScreenSaver is ours again");
+        self->TakeBackAllPassedOn();
+        self->LookAtQueueSoon();
         self->Changed();
+        return 0;
+    }
+
+    // --- name manners ---------------------------------------------------------
+
+    static int OnClientArrived(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = Self(data);
+        if (!FromBusDriver(message) || !self->owner_) return 0;
+        self->LookAtQueueSoon();
+        return 0;
+    }
+
+    void LookAtQueueSoon() {
+        sd_event* loop = sd_bus_get_event(bus_);
+        if (loop == nullptr) {
+            LookAtQueue();
+            return;
+        }
+        if (queueLook_ == nullptr) {
+            if (sd_event_add_time_relative(loop, &queueLook_, CLOCK_MONOTONIC, kQueueLookUsec, 0,
+                                           &Guard::OnQueueLook, this) < 0)
+                return;
+        } else {
+            uint64_t pending = 0;
+            // A look already due covers this arrival too.
+            if (sd_event_source_get_enabled(queueLook_, nullptr) > 0 &&
+                sd_event_source_get_time(queueLook_, &pending) >= 0)
+                return;
+            sd_event_source_set_time_relative(queueLook_, kQueueLookUsec);
+        }
+        sd_event_source_set_enabled(queueLook_, SD_EVENT_ONESHOT);
+    }
+
+    static int OnQueueLook(sd_event_source*, uint64_t, void* data) {
+        Self(data)->LookAtQueue();
+        return 0;
+    }
+
+    // Anyone else in the queue is the desktop's own owner (or a program that
+    // wants the name as much): the name goes to it.
+    void LookAtQueue() {
+        if (!owner_) return;
+        sd_bus_message* reply = nullptr;
+        const char* unique = nullptr;
+        sd_bus_get_unique_name(bus_, &unique);
+        bool others = false;
+        if (CallWithin(bus_, kQuickAnswerUsec, kBusDriver, "/org/freedesktop/DBus", kBusDriver,
+                       "ListQueuedOwners", &reply, nullptr, "s", kName) >= 0 &&
+            sd_bus_message_enter_container(reply, 'a', "s") >= 0) {
+            const char* queued = nullptr;
+            while (sd_bus_message_read(reply, "s", &queued) > 0) {
+                if (unique == nullptr || std::strcmp(queued, unique) != 0) others = true;
+            }
+        }
+        sd_bus_message_unref(reply);
+        if (!others) return;
+        Note("another program waits for org.freedesktop.ScreenSaver; handing it over");
+        // Released, then queued again behind it; NameLost passes the
+        // inhibitors on.
+        sd_bus_release_name(bus_, kName);
+        sd_bus_request_name_async(bus_, nullptr, kName,
+                                  SD_BUS_NAME_ALLOW_REPLACEMENT | SD_BUS_NAME_QUEUE, nullptr,
+                                  nullptr);
+    }
+
+    // Each inhibitor held here, asked of the name's new owner in our name.
+    void PassOn() {
+        if (owner_) return;
+        TakeBackAllPassedOn();
+        sd_bus_message* reply = nullptr;
+        const char* owner = nullptr;
+        if (CallWithin(bus_, kQuickAnswerUsec, kBusDriver, "/org/freedesktop/DBus", kBusDriver,
+                       "GetNameOwner", &reply, nullptr, "s", kName) < 0 ||
+            sd_bus_message_read(reply, "s", &owner) < 0 || owner == nullptr) {
+            sd_bus_message_unref(reply);
+            return;
+        }
+        const std::string to = owner;
+        sd_bus_message_unref(reply);
+        std::size_t passed = 0;
+        inhibitors_.Table().ForEach([&](uint32_t cookie, const Inhibitor& inhibitor) {
+            PassedOn& entry = passedOn_[cookie];
+            entry.owner = to;
+            entry.self = this;
+            entry.cookie = cookie;
+            if (sd_bus_call_method_async(bus_, &entry.call, to.c_str(), kPaths[0], kInterface,
+                                         "Inhibit", &Guard::OnPassedOn, &entry, "ss",
+                                         inhibitor.application.c_str(),
+                                         inhibitor.reason.c_str()) >= 0)
+                ++passed;
+        });
+        if (passed > 0)
+            Note("passed " + std::to_string(passed) + " inhibitor(s) on to the new owner " + to);
+    }
+
+    static int OnPassedOn(sd_bus_message* reply, void* data, sd_bus_error*) {
+        auto* entry = static_cast<PassedOn*>(data);
+        entry->call = sd_bus_slot_unref(entry->call);
+        if (sd_bus_message_is_method_error(reply, nullptr) ||
+            sd_bus_message_read(reply, "u", &entry->theirs) < 0) {
+            entry->self->passedOn_.erase(entry->cookie);  // entry is gone from here
+            return 0;
+        }
+        return 0;
+    }
+
+    // Our inhibitor COOKIE was let go: so is what it became elsewhere.
+    void TakeBackPassedOn(uint32_t cookie) {
+        auto it = passedOn_.find(cookie);
+        if (it == passedOn_.end()) return;
+        PassedOn& entry = it->second;
+        if (entry.call != nullptr) {
+            entry.call = sd_bus_slot_unref(entry.call);  // not answered yet: nothing to give back
+        } else {
+            sd_bus_call_method_async(bus_, nullptr, entry.owner.c_str(), kPaths[0], kInterface,
+                                     "UnInhibit", nullptr, nullptr, "u", entry.theirs);
+        }
+        passedOn_.erase(it);
+    }
+
+    void TakeBackAllPassedOn() {
+        while (!passedOn_.empty()) TakeBackPassedOn(passedOn_.begin()->first);
+    }
+
+    static int OnDesktopActive(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = Self(data);
+        int active = 0;
+        if (self->owner_ || !self->desktop_.Sent(self->bus_, message) ||
+            sd_bus_message_read(message, "b", &active) < 0)
+            return 0;
+        self->CoverChanged(active != 0, active ? "the desktop's own screen saver started"
+                                               : "the desktop's own screen saver ended");
         return 0;
     }
 
@@ -251,11 +417,25 @@ class Guard final : public ScreenSaverGuard {
         return false;
     }
 
+    // An inhibitor of ours asked of another owner: its cookie there once it
+    // answers (call is the pending call until then).
+    struct PassedOn {
+        Guard* self = nullptr;
+        uint32_t cookie = 0;
+        std::string owner;
+        sd_bus_slot* call = nullptr;
+        uint32_t theirs = 0;
+    };
+
     sd_bus* bus_;
     ScreenSaverHooks hooks_;
     bool owner_ = false;
-    // The departures, NameLost, NameAcquired, and the two objects.
-    sd_bus_slot* slots_[5] = {};
+    // The departures, NameLost, NameAcquired, the arrivals, the desktop's
+    // ActiveChanged, and the two objects.
+    sd_bus_slot* slots_[7] = {};
+    sd_event_source* queueLook_ = nullptr;
+    NameOwner desktop_{kName};
+    std::map<uint32_t, PassedOn> passedOn_;
     ScreenSaverInhibitors inhibitors_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "desktop/idle/LogText.h"
 
+#include <vector>
+
 namespace glimmora::idle {
 
 ScreenSaverInhibitors::Answer ScreenSaverInhibitors::Inhibit(const std::string& client,
@@ -52,12 +54,18 @@ ScreenSaverInhibitors::Answer ScreenSaverInhibitors::UnInhibit(const std::string
     }
     // The cookie is the caller's secret: the log names the client only.
     Note("uninhibited by " + client);
+    if (removed_) removed_(cookie);
     return answer;
 }
 
 bool ScreenSaverInhibitors::ClientLeft(const std::string& client) {
+    if (client.empty()) return false;
+    const std::vector<std::uint32_t> cookies = table_.CookiesOf(client);
     const std::size_t dropped = table_.DropClient(client);
     if (dropped == 0) return false;
+    if (removed_) {
+        for (std::uint32_t cookie : cookies) removed_(cookie);
+    }
     Note(client + " left the bus; dropped its " + std::to_string(dropped) + " inhibitor(s)");
     return table_.Empty();
 }

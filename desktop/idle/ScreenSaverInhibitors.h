@@ -32,6 +32,8 @@ class ScreenSaverInhibitors {
 
     // note gets one line for --verbose about each inhibitor taken or let go.
     void OnNote(std::function<void(const std::string&)> note) { note_ = std::move(note); }
+    // removed gets the cookie of each inhibitor let go, however it went.
+    void OnRemoved(std::function<void(std::uint32_t)> removed) { removed_ = std::move(removed); }
 
     Answer Inhibit(const std::string& client, const std::string& application,
                    const std::string& reason);
@@ -49,6 +51,7 @@ class ScreenSaverInhibitors {
 
     InhibitorTable table_;
     std::function<void(const std::string&)> note_;
+    std::function<void(std::uint32_t)> removed_;
 };
 
 }  // namespace glimmora::idle

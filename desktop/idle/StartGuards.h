@@ -44,15 +44,12 @@ class LogindGuard : public StartGuard {
   public:
     // Asks logind to lock the session; the desktop's own locker then shows.
     virtual void RequestLock() = 0;
-    // Called with true when logind says the session locked (its Lock
-    // signal, or LockedHint turning true), with false when LockedHint turns
-    // false.
-    virtual void OnLockChanged(std::function<void(bool locked)> changed) = 0;
 };
 
-// Holds back while logind says the session is locked (LockedHint), and
-// tells when it locks. Null, with one line in whyNot, where logind cannot be
-// asked. note gets lines for --verbose.
+// Holds back while logind says the session is locked (LockedHint), and says
+// the screen is covered when it locks (the session's Lock signal, LockedHint
+// turning true) and no longer when LockedHint turns false. Null, with one
+// line in whyNot, where logind cannot be asked. note gets lines for --verbose.
 std::unique_ptr<LogindGuard> OpenLogindLockGuard(sd_event* loop,
                                                  std::function<void(const std::string&)> note,
                                                  std::string& whyNot);

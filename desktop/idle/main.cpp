@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/idle/BlankTime.h"
 #include "desktop/idle/ChooseIdleSource.h"
+#include "desktop/idle/DesktopBlankTime.h"
 #include "desktop/idle/CommandLine.h"
 #include "desktop/idle/IdleSource.h"
 #include "desktop/idle/IdleTime.h"
@@ -53,12 +55,12 @@ std::uint32_t SecondsSince(Clock::time_point then) {
 
 class Daemon final : public IdleListener {
   public:
-    Daemon(sd_event* loop, sd_bus* sessionBus, bool verbose, unsigned idleMs,
-           std::string saverPath)
+    Daemon(sd_event* loop, sd_bus* sessionBus, const IdleOptions& options, std::string saverPath)
         : loop_(loop),
           sessionBus_(sessionBus),
-          verbose_(verbose),
-          idleMs_(idleMs),
+          verbose_(options.verbose),
+          idleMs_(options.idleMs),
+          lockAfterMs_(options.lockAfterMs),
           saverPath_(std::move(saverPath)),
           saver_(loop),
           watch_(IdleWatch::Hooks{[this](std::string& why) { return HoldsBack(why); },
@@ -66,10 +68,15 @@ class Daemon final : public IdleListener {
                                   [this](const std::string& line) { Note(line); },
                                   [this] { ScheduleDecision(); }}) {}
 
-    ~Daemon() { sd_event_source_disable_unref(decision_); }
+    ~Daemon() {
+        sd_event_source_disable_unref(decision_);
+        sd_event_source_disable_unref(lockTimer_);
+    }
 
     void AddGuard(std::unique_ptr<StartGuard> guard) {
         guard->OnChange([this] { watch_.OnGuardChanged(); });
+        guard->OnCoverChanged(
+            [this](bool covered, const std::string& why) { OnCoverChanged(covered, why); });
         guards_.push_back(std::move(guard));
     }
     void AddScreenSaverGuard(std::unique_ptr<ScreenSaverGuard> guard) {
@@ -78,7 +85,6 @@ class Daemon final : public IdleListener {
     }
     void AddLogindGuard(std::unique_ptr<LogindGuard> guard) {
         logind_ = guard.get();
-        guard->OnLockChanged([this](bool locked) { OnLockChanged(locked); });
         AddGuard(std::move(guard));
     }
 
@@ -100,6 +106,8 @@ class Daemon final : public IdleListener {
     void Note(const std::string& line) {
         if (verbose_) Say(line);
     }
+
+    bool CanLock() const { return logind_ != nullptr; }
 
     // What org.freedesktop.ScreenSaver's callers may ask, where it is ours.
     ScreenSaverHooks Hooks() {
@@ -190,7 +198,50 @@ class Daemon final : public IdleListener {
         startedAt_ = Clock::now();
         Note("started the saver, process " + std::to_string(saver_.Pid()));
         if (screenSaver_) screenSaver_->AnnounceActive(true);
+        if (lockAfterMs_ != 0) ArmLockTimer(lockAfterMs_ * 1000ull, false);
         return true;
+    }
+
+    // --lock-after: once the saver has shown that long, logind is asked to
+    // lock, and the desktop's own lock screen comes (its Lock ends the
+    // saver). Where nothing locks within a few seconds, the saver ends all
+    // the same, with a line: a user who asked for a lock must not come back
+    // to a session that only looks locked.
+    static constexpr uint64_t kLockWaitUsec = 5 * 1000 * 1000;
+
+    void ArmLockTimer(uint64_t usec, bool asked) {
+        lockAsked_ = asked;
+        if (lockTimer_ == nullptr) {
+            if (sd_event_add_time_relative(loop_, &lockTimer_, CLOCK_MONOTONIC, usec, 0,
+                                           &Daemon::OnLockTimer, this) < 0) {
+                Say("cannot keep time for --lock-after");
+                return;
+            }
+        } else {
+            sd_event_source_set_time_relative(lockTimer_, usec);
+        }
+        sd_event_source_set_enabled(lockTimer_, SD_EVENT_ONESHOT);
+    }
+
+    static int OnLockTimer(sd_event_source*, uint64_t, void* data) {
+        auto* self = static_cast<Daemon*>(data);
+        if (!self->saver_.Running()) return 0;
+        if (self->lockAsked_) {
+            Say("asked logind to lock the session, but nothing locked it within " +
+                FormatIdleTime(kLockWaitUsec / 1000) + "; ending the saver");
+            self->EndSaver();
+            self->watch_.OnActive();
+            return 0;
+        }
+        if (self->logind_ == nullptr) {
+            Say("--lock-after: there is no logind to lock the session");
+            return 0;
+        }
+        self->Note("the saver has shown for " + FormatIdleTime(self->lockAfterMs_) +
+                   "; asking logind to lock the session");
+        self->logind_->RequestLock();
+        self->ArmLockTimer(kLockWaitUsec, true);
+        return 0;
     }
 
     bool SetActive(bool active) {
@@ -219,14 +270,15 @@ class Daemon final : public IdleListener {
         AfterSaverEnded();
     }
 
-    // Locked: the desktop's lock screen shows alone. Locked or unlocked,
-    // the saver comes next only after a whole new idle stretch.
-    void OnLockChanged(bool locked) {
-        if (locked && saver_.Running()) {
-            Note("the session locked; ending the saver");
+    // Covered (locked, blanked by the desktop, monitors off): the
+    // desktop's own screen shows alone. Covered or uncovered, the saver
+    // comes next only after a whole new idle stretch.
+    void OnCoverChanged(bool covered, const std::string& why) {
+        if (covered && saver_.Running()) {
+            Note(why + "; ending the saver");
             EndSaver();
         } else {
-            Note(locked ? "the session locked" : "the session was unlocked");
+            Note(why);
         }
         watch_.OnActive();
     }
@@ -248,6 +300,7 @@ class Daemon final : public IdleListener {
     }
 
     void AfterSaverEnded() {
+        if (lockTimer_) sd_event_source_set_enabled(lockTimer_, SD_EVENT_OFF);
         if (screenSaver_) screenSaver_->AnnounceActive(false);
         watch_.OnSaverEnded();
     }
@@ -256,6 +309,7 @@ class Daemon final : public IdleListener {
     sd_bus* sessionBus_;
     bool verbose_;
     unsigned idleMs_;
+    unsigned lockAfterMs_;
     std::string saverPath_;
     SaverProcess saver_;
     IdleWatch watch_;
@@ -263,6 +317,8 @@ class Daemon final : public IdleListener {
     ScreenSaverGuard* screenSaver_ = nullptr;
     LogindGuard* logind_ = nullptr;
     sd_event_source* decision_ = nullptr;
+    sd_event_source* lockTimer_ = nullptr;
+    bool lockAsked_ = false;
     Clock::time_point idleSince_{};
     Clock::time_point startedAt_{};
 };
@@ -315,13 +371,26 @@ int Run(const IdleOptions& options) {
     std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> busOwner(sessionBus,
                                                                           sd_bus_flush_close_unref);
 
-    Daemon daemon(loop, sessionBus, options.verbose, options.idleMs, saverPath);
+    // Seen before the desktop blanks: where no time was given, a minute
+    // before the desktop's own blank.
+    IdleOptions chosen = options;
+    const BlankTime blank = ReadDesktopBlankTime();
+    if (!options.idleGiven) {
+        chosen.idleMs = DefaultIdleMs(blank);
+    } else if (const std::string late = TooLateLine(options.idleMs, blank); !late.empty()) {
+        Say(late);
+    }
+
+    Daemon daemon(loop, sessionBus, chosen, saverPath);
     if (!sessionBus) daemon.Note("no session bus");
+    if (!options.idleGiven && blank.seconds != 0)
+        daemon.Note(blank.source + " blanks after " + FormatIdleTime(blank.seconds * 1000) +
+                    "; watching for " + FormatIdleTime(chosen.idleMs));
 
     // Until the loop runs, SIGTERM, SIGINT and SIGHUP keep their default
     // action: a start-up that waits on a server that does not answer ends
     // at once on them, with nothing of ours left to clean up.
-    IdleSourceContext context{loop, sessionBus, options.idleMs, &daemon};
+    IdleSourceContext context{loop, sessionBus, chosen.idleMs, &daemon};
     std::vector<std::string> refusals;
     std::unique_ptr<IdleSource> source =
         ChooseIdleSource(context, DefaultIdleSourceOrder(), refusals);
@@ -331,7 +400,7 @@ int Run(const IdleOptions& options) {
     }
     for (const std::string& refusal : refusals) daemon.Note("not " + refusal);
     Say(std::string("watching ") + source->Name() + ", starting " + saverPath + " /s after " +
-        FormatIdleTime(options.idleMs) + " idle");
+        FormatIdleTime(chosen.idleMs) + " idle");
 
     // Asked in this order: the lock first; the inhibitors held here last, as
     // they are read again after the others had their time to answer.
@@ -344,6 +413,12 @@ int Run(const IdleOptions& options) {
         daemon.Note("no lock guard: " + whyNot);
     }
     if (sessionBus) {
+        if (auto guard = OpenGnomeScreenGuard(sessionBus, whyNot)) {
+            daemon.Note(std::string("guard: ") + guard->Name());
+            daemon.AddGuard(std::move(guard));
+        } else {
+            daemon.Note("no GNOME screen guard: " + whyNot);
+        }
         if (auto guard = OpenGnomeSessionInhibit(sessionBus, whyNot)) {
             daemon.Note(std::string("guard: ") + guard->Name());
             daemon.AddGuard(std::move(guard));
@@ -351,6 +426,8 @@ int Run(const IdleOptions& options) {
             daemon.Note("no GNOME session inhibit guard: " + whyNot);
         }
     }
+    if (options.lockAfterMs != 0 && !daemon.CanLock())
+        Say("--lock-after needs logind to lock the session, and logind cannot be asked here");
     if (auto guard = OpenScreenSaverGuard(sessionBus, daemon.Hooks(), whyNot)) {
         daemon.Note(std::string("guard: ") + guard->Name());
         daemon.AddScreenSaverGuard(std::move(guard));

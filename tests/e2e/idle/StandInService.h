@@ -22,6 +22,9 @@ struct StandIn {
     std::function<int(sd_bus*)> addObjects;
     // Takes one line of standard input; returns the line to print back.
     std::function<std::string(const std::string&)> onLine;
+    // How it asks for the name: 0 takes it or fails; SD_BUS_NAME_QUEUE waits
+    // behind its owner, printing "queued" and, once it is ours, "owner".
+    uint64_t nameFlags = 0;
 };
 
 namespace stand_in_detail {
@@ -53,15 +56,35 @@ inline int Serve(const StandIn& service) {
                      service.systemBus ? "system" : "session");
         return 1;
     }
-    if (service.addObjects(bus) < 0 || sd_bus_request_name(bus, service.busName, 0) < 0) {
+    if (service.addObjects(bus) < 0) {
+        std::fprintf(stderr, "%s: cannot serve %s\n", service.program, service.busName);
+        return 1;
+    }
+    sd_bus_match_signal(
+        bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameAcquired",
+        [](sd_bus_message* message, void* name, sd_bus_error*) {
+            const char* acquired = nullptr;
+            if (sd_bus_message_read(message, "s", &acquired) >= 0 &&
+                std::string(acquired) == static_cast<const char*>(name)) {
+                std::puts("owner");
+                std::fflush(stdout);
+            }
+            return 0;
+        },
+        const_cast<char*>(service.busName));
+    const int requested = sd_bus_request_name(bus, service.busName, service.nameFlags);
+    if (requested < 0) {
         std::fprintf(stderr, "%s: cannot own %s\n", service.program, service.busName);
         return 1;
     }
     sd_bus_attach_event(bus, loop, SD_EVENT_PRIORITY_NORMAL);
     sd_event_add_io(loop, nullptr, STDIN_FILENO, EPOLLIN, stand_in_detail::OnInput,
                     const_cast<StandIn*>(&service));
-    std::puts("owner");
-    std::fflush(stdout);
+    if (requested == 0) {
+        std::puts("queued");
+        std::fflush(stdout);
+    }
     const int status = sd_event_loop(loop);
     sd_bus_flush_close_unref(bus);
     sd_event_unref(loop);

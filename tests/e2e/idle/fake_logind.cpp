@@ -2,7 +2,7 @@
 // its system bus): one session, whose LockedHint each line on standard input
 // sets ("locked" or "unlocked", announced as logind does); end of input ends
 // it. The session's Lock prints "lock requested" and sends the Lock signal,
-// as logind does for the locker to act on.
+// as logind does for the locker to act on (not after "ignore-lock").
 #include "tests/e2e/idle/StandInService.h"
 
 namespace {
@@ -20,10 +20,13 @@ int GetLocked(sd_bus*, const char*, const char*, const char*, sd_bus_message* re
     return sd_bus_message_append(reply, "b", locked);
 }
 
+// "ignore-lock": Lock is answered, but no locker acts on it.
+bool ignoreLock = false;
+
 int Lock(sd_bus_message* message, void*, sd_bus_error*) {
     std::printf("lock requested\n");
     std::fflush(stdout);
-    sd_bus_emit_signal(theBus, kSession, "org.freedesktop.login1.Session", "Lock", "");
+    if (!ignoreLock) sd_bus_emit_signal(theBus, kSession, "org.freedesktop.login1.Session", "Lock", "");
     return sd_bus_reply_method_return(message, "");
 }
 
@@ -57,6 +60,7 @@ int main() {
              const int was = locked;
              if (line == "locked") locked = 1;
              if (line == "unlocked") locked = 0;
+             if (line == "ignore-lock") ignoreLock = true;
              if (locked != was)
                  sd_bus_emit_properties_changed(theBus, kSession, "org.freedesktop.login1.Session",
                                                 "LockedHint", nullptr);

@@ -28,6 +28,12 @@
 #                SetActive never starts it over a locked session
 #     xdg        xdg-screensaver suspend (its D-Bus way, through dbus-send)
 #                holds the saver back until the window it names is gone
+#     blank      without --after, a minute before the X server's own blank; a
+#                given --after not shorter than it gets one line
+#     lock_after --lock-after asks logind to lock; the lock ends the saver, or
+#                it ends with a line where nothing locks
+#     handover   a desktop's proxy that queues for the name gets it, with the
+#                inhibitors held passed on to it
 # CLIENT is inhibit_client, DESKTOP fake_desktop_saver, LOGIND fake_logind,
 # BUS_CLIENT bus_client. The daemon runs as the unprivileged test user with
 # a session bus of the test's own, as it would under systemd --user.
@@ -62,6 +68,10 @@ start_user_session() {
         sleep 0.1
     done
     [[ -n "$opened" ]] || fail "xhost +local: failed"
+    # A client that stays, as a desktop's do: without one, Xvfb resets (and
+    # forgets xset's settings) each time its last client leaves.
+    xprop -root -spy >/dev/null 2>&1 &
+    on_exit "kill $!"
     runtime="$session_dir/runtime"
     mkdir -m 700 "$runtime"
     give_to_daemon_user "$runtime"
@@ -293,7 +303,11 @@ case_desktop() {
     input mousemove 50 50
     expect_no_saver_yet 2
     wait_saver 8 || fail "no saver once the desktop's was no longer active: $(cat "$session_dir/idle.err")"
-    echo "ok: where the desktop owns org.freedesktop.ScreenSaver, its GetActive holds the saver back"
+    # The desktop's own saver coming ends ours at once: never one over the other.
+    echo active >&7
+    wait_end "$saver" 2 || fail "the saver still runs 2 s after the desktop's own started"
+    expect_logged "the desktop's own screen saver started; ending the saver"
+    echo "ok: where the desktop owns org.freedesktop.ScreenSaver, its GetActive holds the saver back, and its ActiveChanged ends ours"
 }
 
 case_locked() {
@@ -605,6 +619,75 @@ case_xdg() {
     kill "$xlogo_pid"
     wait_saver 8 || fail "no saver once the suspending window was gone: $(tail -n 5 "$session_dir/idle.err")"
     echo "ok: xdg-screensaver suspend holds until its window is gone"
+}
+
+case_blank() {
+    start_user_session
+    xset s 150 || fail "xset s 150 failed"
+    start_idle
+    grep -q "starting .* /s after 90s idle" "$session_dir/idle.err" ||
+        fail "not a minute before the X server's blank: $(grep watching "$session_dir/idle.err")"
+    grep -q "the X server's screen saver blanks after 150s; watching for 90s" "$session_dir/idle.err" ||
+        fail "no line says where the time comes from"
+    kill -TERM "$idle_pid"
+    wait_end "$daemon_sid" 5 || fail "SIGTERM did not end glimmora-idle"
+    start_idle --after 3m
+    grep -q "^glimmora-idle: --after 3m is not shorter than the X server's screen saver (150s)" \
+        "$session_dir/idle.err" || fail "no line says --after comes too late: $(head -n 3 "$session_dir/idle.err")"
+    echo "ok: a minute before the X server's blank, and a line where --after is too late"
+}
+
+case_lock_after() {
+    start_user_session
+    start_logind
+    xdotool mousemove 9 9
+    start_idle --after 3 --lock-after 3
+    input mousemove 5 5
+    wait_saver 10 || fail "no saver after idle"
+    local started=$SECONDS deadline=$((SECONDS + 10))
+    until grep -q "lock requested" "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "no lock asked of logind: $(tail -n 3 "$session_dir/idle.err")"
+        sleep 0.1
+    done
+    ((SECONDS - started >= 2)) || fail "the lock was asked for after $((SECONDS - started)) s, before 3 s"
+    wait_end "$saver" 2 || fail "the saver still runs 2 s after the session's Lock"
+
+    # Where nothing locks, the saver ends all the same, with a line.
+    echo ignore-lock >&"$logind_fd"
+    expect_call true SetActive true
+    wait_saver 5 || fail "SetActive true started no saver"
+    wait_end "$saver" 15 || fail "the saver runs on though nothing locked"
+    grep -q "^glimmora-idle: asked logind to lock the session, but nothing locked it" \
+        "$session_dir/idle.err" || fail "no line says nothing locked"
+    echo "ok: --lock-after locks through logind, and never leaves a session that only looks locked"
+}
+
+case_handover() {
+    start_user_session
+    xdotool mousemove 9 9
+    start_idle --after 1h
+    start_client film inhibit player "a film"
+    client_says film "cookie "
+    mkfifo "$session_dir/proxy.in"
+    (
+        for fd in "${client_fds[@]}"; do exec {fd}>&-; done
+        exec setsid "${run_as[@]}" "${user_env[@]}" "$desktop" --queue <"$session_dir/proxy.in" \
+            >"$session_dir/proxy.out" 2>"$session_dir/proxy.err"
+    ) &
+    local proxy_pid=$!
+    on_exit "kill $proxy_pid"
+    exec {proxy_fd}>"$session_dir/proxy.in"
+    client_fds[proxy]=$proxy_fd
+    client_says proxy queued
+    client_says proxy owner
+    expect_logged "another program waits for org.freedesktop.ScreenSaver; handing it over"
+    # What was held here is held there too, and given back with its client.
+    client_says proxy "inhibit player: a film"
+    start_client video inhibit browser "a video"
+    client_says proxy "inhibit browser: a video"
+    stop_client film
+    client_says proxy "uninhibit "
+    echo "ok: a desktop proxy that queues gets the name, with the inhibitors passed on"
 }
 
 "case_$case_name"

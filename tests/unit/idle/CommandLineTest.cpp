@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ TEST(IdleCommandLine, DefaultsToFiveMinutesQuietly) {
     std::string error;
     ASSERT_TRUE(Parse({}, options, error));
     EXPECT_EQ(options.idleMs, 300000u);
+    EXPECT_FALSE(options.idleGiven);  // the desktop's blank may say otherwise
+    EXPECT_EQ(options.lockAfterMs, 0u);
     EXPECT_FALSE(options.verbose);
     EXPECT_FALSE(options.help);
     EXPECT_FALSE(options.version);
@@ -28,6 +32,7 @@ TEST(IdleCommandLine, ReadsEveryOption) {
         std::vector<const char*> args;
         unsigned idleMs;
         bool verbose, help, version;
+        unsigned lockAfterMs = 0;
     };
     const Case cases[] = {
         {{"--after", "90s"}, 90000, false, false, false},
@@ -36,12 +41,19 @@ TEST(IdleCommandLine, ReadsEveryOption) {
         {{"--after", "3", "--after", "4"}, 4000, false, false, false},  // the last one counts
         {{"--help"}, 300000, false, true, false},
         {{"--version"}, 300000, false, false, true},
+        {{"--lock-after", "10m"}, 300000, false, false, false, 600000},
+        {{"--lock-after=30", "--after", "2m"}, 120000, false, false, false, 30000},
     };
     for (const Case& c : cases) {
         IdleOptions options;
         std::string error;
         ASSERT_TRUE(Parse(c.args, options, error)) << error;
         EXPECT_EQ(options.idleMs, c.idleMs);
+        EXPECT_EQ(options.lockAfterMs, c.lockAfterMs);
+        const bool afterGiven = std::any_of(c.args.begin(), c.args.end(), [](const char* arg) {
+            return std::strncmp(arg, "--after", 7) == 0;
+        });
+        EXPECT_EQ(options.idleGiven, afterGiven);
         EXPECT_EQ(options.verbose, c.verbose);
         EXPECT_EQ(options.help, c.help);
         EXPECT_EQ(options.version, c.version);
@@ -61,6 +73,9 @@ TEST(IdleCommandLine, RefusesWithOneLineNamingTheProblem) {
         {{"--after", "5m", "now"}, "unknown argument 'now'"},
         {{"/s"}, "unknown argument '/s'"},
         {{"--afterwards"}, "unknown argument '--afterwards'"},
+        {{"--lock-after"}, "--lock-after needs a time"},
+        {{"--lock-after", "never"}, "bad time 'never'"},
+        {{"--lock-afterwards"}, "unknown argument '--lock-afterwards'"},
     };
     for (const Case& c : cases) {
         IdleOptions options;
