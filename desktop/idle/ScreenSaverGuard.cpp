@@ -52,12 +52,15 @@ constexpr const char* kClientsLeaving =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg2=''";
 // And their arrival: a desktop's proxy that starts late connects, then
-// queues for the name, which the bus announces to nobody. The queue is
-// looked at this long after a client arrives (once for a burst of them).
+// queues for the name, which the bus announces to nobody. After a client
+// arrives the queue is looked at a few times, each twice as late as the one
+// before (0.5 s to 8 s), since a busy machine may take a while between the
+// connection and the queueing; a burst of arrivals starts the round over.
 constexpr const char* kClientsArriving =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg1=''";
-constexpr uint64_t kQueueLookUsec = 500 * 1000;
+constexpr uint64_t kFirstQueueLookUsec = 500 * 1000;
+constexpr int kQueueLooks = 5;
 
 class Guard final : public ScreenSaverGuard {
   public:
@@ -268,28 +271,34 @@ class Guard final : public ScreenSaverGuard {
     }
 
     void LookAtQueueSoon() {
+        queueLooksLeft_ = kQueueLooks;
+        queueLookUsec_ = kFirstQueueLookUsec;
+        ArmQueueLook();
+    }
+
+    void ArmQueueLook() {
         sd_event* loop = sd_bus_get_event(bus_);
         if (loop == nullptr) {
             LookAtQueue();
             return;
         }
         if (queueLook_ == nullptr) {
-            if (sd_event_add_time_relative(loop, &queueLook_, CLOCK_MONOTONIC, kQueueLookUsec, 0,
+            if (sd_event_add_time_relative(loop, &queueLook_, CLOCK_MONOTONIC, queueLookUsec_, 0,
                                            &Guard::OnQueueLook, this) < 0)
                 return;
         } else {
-            uint64_t pending = 0;
-            // A look already due covers this arrival too.
-            if (sd_event_source_get_enabled(queueLook_, nullptr) > 0 &&
-                sd_event_source_get_time(queueLook_, &pending) >= 0)
-                return;
-            sd_event_source_set_time_relative(queueLook_, kQueueLookUsec);
+            sd_event_source_set_time_relative(queueLook_, queueLookUsec_);
         }
         sd_event_source_set_enabled(queueLook_, SD_EVENT_ONESHOT);
     }
 
     static int OnQueueLook(sd_event_source*, uint64_t, void* data) {
-        Self(data)->LookAtQueue();
+        auto* self = Self(data);
+        self->LookAtQueue();
+        if (self->owner_ && --self->queueLooksLeft_ > 0) {
+            self->queueLookUsec_ *= 2;
+            self->ArmQueueLook();
+        }
         return 0;
     }
 
@@ -434,6 +443,8 @@ class Guard final : public ScreenSaverGuard {
     // ActiveChanged, and the two objects.
     sd_bus_slot* slots_[7] = {};
     sd_event_source* queueLook_ = nullptr;
+    int queueLooksLeft_ = 0;
+    uint64_t queueLookUsec_ = kFirstQueueLookUsec;
     NameOwner desktop_{kName};
     std::map<uint32_t, PassedOn> passedOn_;
     ScreenSaverInhibitors inhibitors_;
