@@ -60,9 +60,8 @@ class IdleSource {
 // "did not answer within 5 s": how a source's refusal ends when its server
 // took the connection but did not answer in time.
 inline std::string DidNotAnswerWithin(int answerMs) {
-    return "did not answer within " +
-           (answerMs % 1000 == 0 ? std::to_string(answerMs / 1000) + " s"
-                                 : std::to_string(answerMs) + " ms");
+    return "did not answer within " + (answerMs % 1000 == 0 ? std::to_string(answerMs / 1000) + " s"
+                                                            : std::to_string(answerMs) + " ms");
 }
 
 // Each returns null, with one line in whyNot, where its desktop does not offer it.

@@ -97,7 +97,8 @@ bool IdleConnection::Attach(std::string& whyNot) {
         case wayland::RoundTripResult::Answered:
             break;
         case wayland::RoundTripResult::TimedOut:
-            whyNot = "the Wayland compositor " + name_ + " " + DidNotAnswerWithin(context_.answerMs);
+            whyNot =
+                "the Wayland compositor " + name_ + " " + DidNotAnswerWithin(context_.answerMs);
             return false;
         case wayland::RoundTripResult::Failed:
             whyNot = std::string("the Wayland compositor refused the idle watch: ") +

@@ -104,7 +104,7 @@ std::vector<std::uint8_t> SetupReply() {
     Put16(data, 127);
     Put16(data, 1);
     Put16(data, 1);
-    Put32(data, 0x21);  // root visual
+    Put32(data, 0x21);                       // root visual
     data.insert(data.end(), {0, 0, 24, 1});  // backing stores, save unders, depth, depths
     data.insert(data.end(), {24, 0, 1, 0, 0, 0, 0, 0});  // depth 24, one visual
     Put32(data, 0x21);

@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, OpenWithin,
     ::testing::Values(
         Case{"Answers", FakeXServer::Behaviour::Answers, nullptr, OpenResult::Opened},
-        Case{"AnswersTheFirstRequests", FakeXServer::Behaviour::Answers, Syncs,
-             OpenResult::Opened},
+        Case{"AnswersTheFirstRequests", FakeXServer::Behaviour::Answers, Syncs, OpenResult::Opened},
         Case{"LacksWhatTheFirstRequestsAsk", FakeXServer::Behaviour::Answers, WantsShape,
              OpenResult::Refused},
         Case{"HangsUp", FakeXServer::Behaviour::HangsUp, nullptr, OpenResult::NoServer},
