@@ -148,9 +148,11 @@ FakeXServer::~FakeXServer() {
     }
     // A helper that waited for this server has had its connection closed
     // and comes back from Xlib soon; until then every opening is refused.
+    // Asked with a name Xlib cannot read, so nothing is ever connected to:
+    // this server's number may already be another test's.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Display* display = nullptr;
-    while (x11::OpenDisplayWithin(name_.c_str(), 1000, nullptr, display) ==
+    while (x11::OpenDisplayWithin("no display", 1000, nullptr, display) ==
                x11::OpenResult::TimedOut &&
            std::chrono::steady_clock::now() < end) {
         usleep(10000);
