@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux_desktop/StartAnswer.h"
+
 struct sd_event;
 struct sd_bus;
 
@@ -43,6 +45,9 @@ struct IdleSourceContext {
     sd_bus* sessionBus;    // the session bus, or null where there is none
     unsigned idleMs;       // the watched time, in milliseconds (at least 1000)
     IdleListener* listener;
+    // How long a display server may take to answer the opening's questions;
+    // one that has not by then is taken for hung and its source refuses.
+    int answerMs = linux_desktop::kStartAnswerMilliseconds;
 };
 
 class IdleSource {
@@ -51,6 +56,13 @@ class IdleSource {
     // The name the daemon prints on its start-up line, e.g. "ext-idle-notify-v1".
     virtual const char* Name() const = 0;
 };
+
+// "did not answer within 5 s": how a source's refusal ends when its server
+// took the connection but did not answer in time.
+inline std::string DidNotAnswerWithin(int answerMs) {
+    return "did not answer within " + (answerMs % 1000 == 0 ? std::to_string(answerMs / 1000) + " s"
+                                                            : std::to_string(answerMs) + " ms");
+}
 
 // Each returns null, with one line in whyNot, where its desktop does not offer it.
 std::unique_ptr<IdleSource> OpenExtIdleNotifier(const IdleSourceContext& context, std::string& whyNot);

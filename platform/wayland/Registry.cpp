@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux_desktop/StartAnswer.h"
 #include "platform/wayland/Cover.h"
 #include "platform/wayland/RoundTrip.h"
 #include "platform/wayland/Session.h"
@@ -25,9 +26,7 @@ constexpr std::uint32_t kSeatVersion = 5;        // release; pointer frames
 constexpr std::uint32_t kLayerShellVersion = 4;
 constexpr std::uint32_t kWindowManagerVersion = 2;
 constexpr std::uint32_t kOutputLayoutVersion = 3;
-// A compositor that has not answered the start's questions in this time
-// (milliseconds) is taken for hung: even a loaded one answers far sooner.
-constexpr int kStartAnswerMilliseconds = 5000;
+using linux_desktop::kStartAnswerMilliseconds;
 
 // GLIMMORA_NO_VIEWPORTER=1 leaves wp_viewporter unused, so the program scales
 // the picture itself, as it must where the compositor cannot (tests compare

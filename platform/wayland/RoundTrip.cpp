@@ -3,9 +3,8 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-
-#include "platform/linux_desktop/Clock.h"
 
 namespace glimmora::wayland {
 
@@ -17,12 +16,20 @@ void OnDone(void* data, wl_callback*, std::uint32_t) {
 
 const wl_callback_listener kDoneListener = {OnDone};
 
+// The steady clock's own reading: this file is shared with glimmora-idle,
+// which links none of the saver's clock.
+std::uint64_t Microseconds() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
 // Waits until the socket can be read (POLLIN) or written (POLLOUT), at most
 // until `deadline`; false when the time ran out or the wait failed.
 bool WaitForSocket(wl_display* display, short what, std::uint64_t deadline) {
     pollfd watch{wl_display_get_fd(display), what, 0};
     for (;;) {
-        const std::uint64_t now = linux_desktop::MonotonicMicroseconds();
+        const std::uint64_t now = Microseconds();
         if (now >= deadline) return false;
         const int ready = poll(&watch, 1, static_cast<int>((deadline - now + 999) / 1000));
         if (ready > 0) return true;
@@ -63,7 +70,7 @@ RoundTripResult Wait(wl_display* display, const bool& done, std::uint64_t deadli
 
 RoundTripResult RoundTripWithin(wl_display* display, int milliseconds) {
     const std::uint64_t deadline =
-        linux_desktop::MonotonicMicroseconds() + static_cast<std::uint64_t>(milliseconds) * 1000u;
+        Microseconds() + static_cast<std::uint64_t>(milliseconds) * 1000u;
     bool done = false;
     wl_callback* callback = wl_display_sync(display);
     if (callback == nullptr) return RoundTripResult::Failed;

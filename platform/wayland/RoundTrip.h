@@ -1,5 +1,8 @@
 // A round trip to the compositor with a time limit: a compositor that
-// accepts the connection and never answers must not hold the saver for ever.
+// accepts the connection and never answers must not hold the saver, nor
+// glimmora-idle, for ever. A library of its own (glimmora_wayland_round_trip)
+// that needs only libwayland-client, so glimmora-idle links nothing else of
+// the saver for it.
 #pragma once
 
 #include <wayland-client.h>

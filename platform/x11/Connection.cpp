@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/linux_desktop/StartAnswer.h"
+#include "platform/x11/OpenWithin.h"
 
 namespace glimmora::x11 {
 
@@ -36,8 +40,57 @@ int OnConnectionLost(Display* d) {
     _exit(1);
 }
 
-Atom Intern(const char* name) {
-    return XInternAtom(display, name, False);
+// Every atom in one round trip.
+void InternAtoms(Display* d) {
+    struct Named {
+        const char* name;
+        Atom* atom;
+    };
+    const Named named[] = {
+        {"WM_PROTOCOLS", &atoms.wmProtocols},
+        {"WM_DELETE_WINDOW", &atoms.wmDeleteWindow},
+        {"WM_STATE", &atoms.wmState},
+        {"_NET_WM_NAME", &atoms.netWmName},
+        {"_NET_WM_STATE", &atoms.netWmState},
+        {"_NET_WM_STATE_FULLSCREEN", &atoms.netWmStateFullscreen},
+        {"_NET_WM_STATE_ABOVE", &atoms.netWmStateAbove},
+        {"_NET_WM_PID", &atoms.netWmPid},
+        {"_NET_WM_FULLSCREEN_MONITORS", &atoms.netWmFullscreenMonitors},
+        {"_NET_WM_WINDOW_TYPE", &atoms.netWmWindowType},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", &atoms.netWmWindowTypeDialog},
+        {"_NET_ACTIVE_WINDOW", &atoms.netActiveWindow},
+        {"_MOTIF_WM_HINTS", &atoms.motifWmHints},
+        {"UTF8_STRING", &atoms.utf8String},
+    };
+    constexpr int count = sizeof named / sizeof named[0];
+    char* names[count];
+    Atom values[count] = {};
+    for (int i = 0; i < count; ++i) names[i] = const_cast<char*>(named[i].name);
+    XInternAtoms(d, names, count, False, values);
+    for (int i = 0; i < count; ++i) *named[i].atom = values[i];
+}
+
+// The first requests, on the opening's helper thread: the handlers, then the
+// atoms, whose answer shows that the server does more than the setup.
+bool SetUpConnection(Display* d) {
+    XSetErrorHandler(OnError);
+    XSetIOErrorHandler(OnConnectionLost);
+    InternAtoms(d);
+    return true;
+}
+
+// As the Wayland start does with a compositor that does not answer: one line
+// and status 255. Nothing else on X can be tried: the helper that waits for
+// this server stays inside Xlib, so no other X call may be made in this
+// process.
+[[noreturn]] void GiveUpOnSilentServer() {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "glimmora: the X server took the connection but did not answer; giving up "
+                 "(DISPLAY=%s)\n",
+                 name ? name : "");
+    std::fflush(stderr);
+    std::_Exit(255);
 }
 
 }  // namespace
@@ -45,24 +98,18 @@ Atom Intern(const char* name) {
 Display* Connect() {
     if (display || tried) return display;
     tried = true;
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) return nullptr;  // the caller tells what it could not do
-    XSetErrorHandler(OnError);
-    XSetIOErrorHandler(OnConnectionLost);
-    atoms.wmProtocols = Intern("WM_PROTOCOLS");
-    atoms.wmDeleteWindow = Intern("WM_DELETE_WINDOW");
-    atoms.wmState = Intern("WM_STATE");
-    atoms.netWmName = Intern("_NET_WM_NAME");
-    atoms.netWmState = Intern("_NET_WM_STATE");
-    atoms.netWmStateFullscreen = Intern("_NET_WM_STATE_FULLSCREEN");
-    atoms.netWmStateAbove = Intern("_NET_WM_STATE_ABOVE");
-    atoms.netWmPid = Intern("_NET_WM_PID");
-    atoms.netWmFullscreenMonitors = Intern("_NET_WM_FULLSCREEN_MONITORS");
-    atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
-    atoms.netWmWindowTypeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
-    atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
-    atoms.motifWmHints = Intern("_MOTIF_WM_HINTS");
-    atoms.utf8String = Intern("UTF8_STRING");
+    Display* opened = nullptr;
+    switch (OpenDisplayWithin(nullptr, linux_desktop::kStartAnswerMilliseconds, SetUpConnection,
+                              opened)) {
+        case OpenResult::Opened:
+            display = opened;
+            break;
+        case OpenResult::TimedOut:
+            GiveUpOnSilentServer();
+        case OpenResult::NoServer:
+        case OpenResult::Refused:
+            break;  // the caller tells what it could not do
+    }
     return display;
 }
 

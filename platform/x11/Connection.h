@@ -19,6 +19,8 @@ struct Atoms {
 };
 
 // The display, or null when none can be opened (no DISPLAY, no server).
+// A server that takes the connection but does not answer within 5 s
+// (OpenWithin.h) ends the process: one line on standard error, status 255.
 Display* Connect();
 // The display if it is already open; never tries to open it.
 Display* Connected();

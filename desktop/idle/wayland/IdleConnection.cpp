@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/wayland/RoundTrip.h"
+
 namespace glimmora::idle {
 
 namespace {
@@ -33,7 +35,16 @@ std::unique_ptr<IdleConnection> IdleConnection::Open(const IdleSourceContext& co
         whyNot = "not a Wayland session (WAYLAND_DISPLAY is not set)";
         return nullptr;
     }
+    // Both Wayland sources open a connection in turn: a compositor that kept
+    // the first waiting is not waited for again.
+    static std::string silentCompositor;
+    if (silentCompositor == name) {
+        whyNot = std::string("the Wayland compositor ") + name + " " +
+                 DidNotAnswerWithin(context.answerMs);
+        return nullptr;
+    }
     std::unique_ptr<IdleConnection> connection(new IdleConnection(context));
+    connection->name_ = name;
     connection->display_ = wl_display_connect(nullptr);
     if (!connection->display_) {
         whyNot = std::string("cannot connect to the Wayland compositor ") + name + ": " +
@@ -42,10 +53,18 @@ std::unique_ptr<IdleConnection> IdleConnection::Open(const IdleSourceContext& co
     }
     connection->registry_ = wl_display_get_registry(connection->display_);
     wl_registry_add_listener(connection->registry_, &registryListener, &connection->globals_);
-    if (wl_display_roundtrip(connection->display_) < 0) {
-        whyNot = std::string("the Wayland compositor ") + name +
-                 " did not answer: " + std::strerror(errno);
-        return nullptr;
+    switch (wayland::RoundTripWithin(connection->display_, context.answerMs)) {
+        case wayland::RoundTripResult::Answered:
+            break;
+        case wayland::RoundTripResult::TimedOut:
+            silentCompositor = name;
+            whyNot = std::string("the Wayland compositor ") + name + " " +
+                     DidNotAnswerWithin(context.answerMs);
+            return nullptr;
+        case wayland::RoundTripResult::Failed:
+            whyNot = std::string("the Wayland compositor ") + name +
+                     " did not answer: " + std::strerror(errno);
+            return nullptr;
     }
     const Global seat = connection->Find("wl_seat");
     if (seat.name == 0) {
@@ -74,10 +93,17 @@ IdleConnection::Global IdleConnection::Find(const char* interfaceName) const {
 
 bool IdleConnection::Attach(std::string& whyNot) {
     // The requests made so far go out now, so an error in them shows at once.
-    if (wl_display_roundtrip(display_) < 0) {
-        whyNot =
-            std::string("the Wayland compositor refused the idle watch: ") + std::strerror(errno);
-        return false;
+    switch (wayland::RoundTripWithin(display_, context_.answerMs)) {
+        case wayland::RoundTripResult::Answered:
+            break;
+        case wayland::RoundTripResult::TimedOut:
+            whyNot =
+                "the Wayland compositor " + name_ + " " + DidNotAnswerWithin(context_.answerMs);
+            return false;
+        case wayland::RoundTripResult::Failed:
+            whyNot = std::string("the Wayland compositor refused the idle watch: ") +
+                     std::strerror(errno);
+            return false;
     }
     int error = sd_event_add_io(context_.loop, &readable_, wl_display_get_fd(display_), EPOLLIN,
                                 &IdleConnection::OnReadable, this);

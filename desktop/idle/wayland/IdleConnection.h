@@ -24,7 +24,8 @@ namespace glimmora::idle {
 class IdleConnection {
   public:
     // Null, with one line in whyNot, when there is no Wayland session to
-    // connect to or its first round trip fails.
+    // connect to or its first round trip fails or is not answered in
+    // context.answerMs.
     static std::unique_ptr<IdleConnection> Open(const IdleSourceContext& context,
                                                 std::string& whyNot);
     ~IdleConnection();
@@ -43,7 +44,8 @@ class IdleConnection {
 
     // Starts dispatching on the daemon's loop; events go to the objects'
     // listeners, a lost connection to the context's listener. False, with
-    // whyNot, when the loop refuses the file descriptor.
+    // whyNot, when the compositor refuses or does not answer the requests
+    // made so far, or the loop refuses the file descriptor.
     bool Attach(std::string& whyNot);
 
   private:
@@ -53,6 +55,7 @@ class IdleConnection {
     void Lose(const std::string& why);
 
     IdleSourceContext context_;
+    std::string name_;  // WAYLAND_DISPLAY, for the messages
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;

@@ -18,12 +18,20 @@
 #include <cstdlib>
 
 #include "desktop/idle/IdleSource.h"
+#include "platform/x11/OpenWithin.h"
 
 namespace glimmora::idle {
 namespace {
 
 // While idle: how often to look for input again.
 constexpr uint64_t kIdleLookUsec = 1000 * 1000;
+
+// Asked on the opening's helper thread, within its time limit.
+bool HasScreenSaverExtension(Display* display) {
+    int eventBase = 0;
+    int errorBase = 0;
+    return XScreenSaverQueryExtension(display, &eventBase, &errorBase);
+}
 
 int OnIoError(Display*) {
     // Xlib does not come back from here; the saver loses this display too.
@@ -125,17 +133,22 @@ std::unique_ptr<IdleSource> OpenX11ScreenSaver(const IdleSourceContext& context,
         whyNot = "no X display (DISPLAY is not set)";
         return nullptr;
     }
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr) {
-        whyNot = std::string("cannot open X display ") + name;
-        return nullptr;
-    }
-    int eventBase = 0;
-    int errorBase = 0;
-    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
-        XCloseDisplay(display);
-        whyNot = std::string("X display ") + name + " has no MIT-SCREEN-SAVER extension";
-        return nullptr;
+    // The connection and the extension's query run with a time limit: an X
+    // server that takes the connection and says nothing must not keep the
+    // daemon from saying why it cannot run (OpenWithin.h).
+    Display* display = nullptr;
+    switch (x11::OpenDisplayWithin(name, context.answerMs, HasScreenSaverExtension, display)) {
+        case x11::OpenResult::Opened:
+            break;
+        case x11::OpenResult::NoServer:
+            whyNot = std::string("cannot open X display ") + name;
+            return nullptr;
+        case x11::OpenResult::Refused:
+            whyNot = std::string("X display ") + name + " has no MIT-SCREEN-SAVER extension";
+            return nullptr;
+        case x11::OpenResult::TimedOut:
+            whyNot = std::string("X display ") + name + " " + DidNotAnswerWithin(context.answerMs);
+            return nullptr;
     }
     XSetIOErrorHandler(OnIoError);
     // The saver started later opens its own connection; it must not inherit this one.

@@ -1,16 +1,20 @@
 // The Wayland idle sources against a stand-in compositor (fake_compositor):
 // what they ask for, that they forward idle and resumed as they come, that a
-// compositor going away is reported once, and their one-line refusals.
+// compositor going away is reported once, and their one-line refusals, also
+// for a compositor that never answers.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-event.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +171,34 @@ TEST_F(WaylandSources, WhereTheyCannotWorkEachSaysWhyInOneLine) {
     EXPECT_EQ(whyNot, "the Wayland compositor offers no seat");
     EXPECT_EQ(whyNot.find('\n'), std::string::npos);
     EXPECT_TRUE(listener_.events.empty());
+}
+
+TEST_F(WaylandSources, ACompositorThatNeverAnswersIsGivenUpOnceForBoth) {
+    // Takes connections (the socket's backlog does) and never reads them.
+    const std::string path = folder_ + "/wl-silent";
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    setenv("WAYLAND_DISPLAY", "wl-silent", 1);
+    IdleSourceContext context{loop_, nullptr, 3000, &listener_, 300};
+    std::string whyNot;
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenExtIdleNotifier(context, whyNot), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_EQ(whyNot, "the Wayland compositor wl-silent did not answer within 300 ms");
+
+    // The other Wayland source does not connect again: with the socket gone,
+    // a new connection would fail differently.
+    std::filesystem::remove(path);
+    whyNot.clear();
+    EXPECT_EQ(OpenKdeIdle(context, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "the Wayland compositor wl-silent did not answer within 300 ms");
+    EXPECT_TRUE(listener_.events.empty());
+    close(listener);
 }
 
 }  // namespace
