@@ -55,6 +55,12 @@ class IdleSource {
     virtual ~IdleSource() = default;
     // The name the daemon prints on its start-up line, e.g. "ext-idle-notify-v1".
     virtual const char* Name() const = 0;
+    // The saver has ended: watch for a whole new idle stretch from now,
+    // whatever the desktop made of the last one. (A compositor that held
+    // back "resumed" while an idle inhibitor existed would otherwise never
+    // say "idle" again.) Sources whose desktop starts over by itself on the
+    // next input need nothing.
+    virtual void Rearm() {}
 };
 
 // "did not answer within 5 s": how a source's refusal ends when its server

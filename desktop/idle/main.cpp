@@ -108,6 +108,7 @@ class Daemon final : public IdleListener {
     }
 
     bool CanLock() const { return logind_ != nullptr; }
+    void Watch(IdleSource* source) { source_ = source; }
 
     // What org.freedesktop.ScreenSaver's callers may ask, where it is ours.
     ScreenSaverHooks Hooks() {
@@ -303,6 +304,9 @@ class Daemon final : public IdleListener {
         if (lockTimer_) sd_event_source_set_enabled(lockTimer_, SD_EVENT_OFF);
         if (screenSaver_) screenSaver_->AnnounceActive(false);
         watch_.OnSaverEnded();
+        // A whole new idle stretch from now, whatever the source made of
+        // the last one.
+        if (source_) source_->Rearm();
     }
 
     sd_event* loop_;
@@ -316,6 +320,7 @@ class Daemon final : public IdleListener {
     std::vector<std::unique_ptr<StartGuard>> guards_;
     ScreenSaverGuard* screenSaver_ = nullptr;
     LogindGuard* logind_ = nullptr;
+    IdleSource* source_ = nullptr;
     sd_event_source* decision_ = nullptr;
     sd_event_source* lockTimer_ = nullptr;
     bool lockAsked_ = false;
@@ -398,6 +403,7 @@ int Run(const IdleOptions& options) {
         Say(NoIdleSourceLine(refusals));
         return kExitCannotRun;
     }
+    daemon.Watch(source.get());
     for (const std::string& refusal : refusals) daemon.Note("not " + refusal);
     Say(std::string("watching ") + source->Name() + ", starting " + saverPath + " /s after " +
         FormatIdleTime(chosen.idleMs) + " idle");

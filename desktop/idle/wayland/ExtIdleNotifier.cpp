@@ -20,15 +20,27 @@ class ExtIdleNotifier final : public IdleSource {
     const char* Name() const override { return "ext-idle-notify-v1"; }
 
     bool Start(unsigned global, unsigned idleMs, std::string& whyNot) {
+        idleMs_ = idleMs;
         notifier_ = static_cast<ext_idle_notifier_v1*>(
             wl_registry_bind(connection_->Registry(), global, &ext_idle_notifier_v1_interface, 1));
-        notification_ =
-            ext_idle_notifier_v1_get_idle_notification(notifier_, idleMs, connection_->Seat());
-        ext_idle_notification_v1_add_listener(notification_, &listener, this);
+        Watch();
         return connection_->Attach(whyNot);
     }
 
+    // A new notification counts its time from now; it goes out before the
+    // loop next sleeps.
+    void Rearm() override {
+        if (notification_) ext_idle_notification_v1_destroy(notification_);
+        Watch();
+    }
+
   private:
+    void Watch() {
+        notification_ =
+            ext_idle_notifier_v1_get_idle_notification(notifier_, idleMs_, connection_->Seat());
+        ext_idle_notification_v1_add_listener(notification_, &listener, this);
+    }
+
     static void OnIdled(void* self, ext_idle_notification_v1*) {
         static_cast<ExtIdleNotifier*>(self)->listener_->OnIdle();
     }
@@ -41,6 +53,7 @@ class ExtIdleNotifier final : public IdleSource {
     IdleListener* listener_;
     ext_idle_notifier_v1* notifier_ = nullptr;
     ext_idle_notification_v1* notification_ = nullptr;
+    unsigned idleMs_ = 0;
 };
 
 }  // namespace

@@ -20,14 +20,26 @@ class KdeIdle final : public IdleSource {
     const char* Name() const override { return "org-kde-kwin-idle"; }
 
     bool Start(unsigned global, unsigned idleMs, std::string& whyNot) {
+        idleMs_ = idleMs;
         idle_ = static_cast<org_kde_kwin_idle*>(
             wl_registry_bind(connection_->Registry(), global, &org_kde_kwin_idle_interface, 1));
-        timeout_ = org_kde_kwin_idle_get_idle_timeout(idle_, connection_->Seat(), idleMs);
-        org_kde_kwin_idle_timeout_add_listener(timeout_, &listener, this);
+        Watch();
         return connection_->Attach(whyNot);
     }
 
+    // A new timeout counts its time from now; it goes out before the loop
+    // next sleeps.
+    void Rearm() override {
+        if (timeout_) org_kde_kwin_idle_timeout_release(timeout_);
+        Watch();
+    }
+
   private:
+    void Watch() {
+        timeout_ = org_kde_kwin_idle_get_idle_timeout(idle_, connection_->Seat(), idleMs_);
+        org_kde_kwin_idle_timeout_add_listener(timeout_, &listener, this);
+    }
+
     static void OnIdle(void* self, org_kde_kwin_idle_timeout*) {
         static_cast<KdeIdle*>(self)->listener_->OnIdle();
     }
@@ -40,6 +52,7 @@ class KdeIdle final : public IdleSource {
     IdleListener* listener_;
     org_kde_kwin_idle* idle_ = nullptr;
     org_kde_kwin_idle_timeout* timeout_ = nullptr;
+    unsigned idleMs_ = 0;
 };
 
 }  // namespace

@@ -12,6 +12,10 @@
 #           starts and shows the plasma (grim); a key after the grace ends it
 #           and a second idle stretch starts it again; SIGTERM to the daemon
 #           ends both
+#   sway_rearm  sway 1.7: the saver runs, a window with an idle inhibitor
+#           opens, a key ends the saver (sway then holds back "resumed"), the
+#           window closes, nothing is touched: the next idle stretch starts
+#           the saver again, since the daemon watches anew after each saver
 #   kwin    KWin 5.27 (virtual), the standard idle notification: the saver
 #           starts (its layer surface configured at the output's size), the
 #           daemon's protocol exchange shows the idle notification asked for
@@ -213,6 +217,29 @@ sway)
     end_after_grace "$saver" as_user wtype -s 300 x || true
     expect_saver_ends "$saver" "a key after the grace"
     saver="$(wait_saver "$start_seconds")"
+    expect_both_end "$saver"
+    ;;
+sway_rearm)
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_idle
+    expect_source org-kde-kwin-idle
+    saver="$(wait_saver "$start_seconds")"
+    start_as_user inhibitor idle_inhibitor "$session_dir/bin/idle_inhibitor"
+    inhibitor_pid="$last_pid"
+    deadline=$((SECONDS + 10))
+    until grep -q inhibiting "$session_dir/inhibitor.out"; do
+        ((SECONDS < deadline)) || fail "the inhibitor's window was not shown"
+        sleep 0.1
+    done
+    sleep "$grace_seconds"
+    end_after_grace "$saver" as_user wtype -s 300 x || true
+    expect_saver_ends "$saver" "a key after the grace"
+    # Held back while the window inhibits; once it is gone, with nothing
+    # touched, a whole idle stretch brings the saver back.
+    expect_no_saver 5
+    end_process "$inhibitor_pid"
+    saver="$(wait_saver "$start_seconds")"
+    echo "the saver came back with no input after the inhibitor closed"
     expect_both_end "$saver"
     ;;
 kwin)
