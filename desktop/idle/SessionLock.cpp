@@ -9,20 +9,76 @@
 
 namespace glimmora::idle {
 
+namespace {
+
+bool AllDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// Runs of '/' as one, and no '/' at the end (but for "/" itself): the
+// spellings of one path the kernel takes alike.
+std::string PlainPath(const std::string& path) {
+    std::string plain;
+    for (char c : path) {
+        if (c == '/' && !plain.empty() && plain.back() == '/') continue;
+        plain += c;
+    }
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    return plain;
+}
+
+}  // namespace
+
+std::string CanonicalX11Display(const std::string& name) {
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos) return name;
+    const std::string host = name.substr(0, colon);
+    const std::string after = name.substr(colon + 1);
+    const size_t dot = after.find('.');
+    std::string number = after.substr(0, dot);
+    if (!AllDigits(number)) return name;
+    if (dot != std::string::npos && !AllDigits(after.substr(dot + 1))) return name;
+    // The server's number as a number: ":073" is display 73.
+    const size_t nonZero = number.find_first_not_of('0');
+    number = nonZero == std::string::npos ? "0" : number.substr(nonZero);
+    if (host.empty() || host == "unix") return ":" + number;
+    return host + ":" + number;
+}
+
+std::string CanonicalWaylandDisplay(const std::string& name, const std::string& runtimeFolder) {
+    if (name.empty() || name[0] != '/' || runtimeFolder.empty() || runtimeFolder[0] != '/') {
+        return name;
+    }
+    const std::string path = PlainPath(name);
+    std::string folder = PlainPath(runtimeFolder);
+    if (folder.back() != '/') folder += '/';
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0) {
+        return path.substr(folder.size());
+    }
+    return name;
+}
+
 std::string SessionLockPath() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
-    // Display names may hold ':' or a whole path.
-    const std::string display = linux_desktop::LockFileNamePart(
-        (wayland && *wayland) ? wayland : (x11 && *x11) ? x11 : "none");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool haveRuntime = runtime && *runtime == '/';
+    const std::string display = (wayland && *wayland)
+                                    ? CanonicalWaylandDisplay(wayland, haveRuntime ? runtime : "")
+                                : (x11 && *x11) ? CanonicalX11Display(x11)
+                                                : "none";
     std::string folder;
-    if (runtime && *runtime == '/') {
+    if (haveRuntime) {
         folder = runtime;
     } else {
         folder = "/tmp/glimmora-idle-" + std::to_string(getuid());
     }
-    return folder + "/glimmora-idle-" + display + ".lock";
+    // Display names may hold ':' or a whole path.
+    return folder + "/glimmora-idle-" + linux_desktop::LockFileNamePart(display) + ".lock";
 }
 
 int TakeSessionLock(const std::string& path, bool& alreadyRunning, std::string& error) {

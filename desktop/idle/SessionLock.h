@@ -9,6 +9,21 @@
 
 namespace glimmora::idle {
 
+// A display has many spellings, and each spelling that made a lock of its
+// own would let one more daemon run on the same display. The lock is named
+// after one spelling per display:
+//
+// X11, "[host]:N[.S]": the screen S is part of the same server, so it is
+// dropped; no host and the host "unix" both name the local server N, ":N".
+// Other hosts keep their name (a server elsewhere is not the local one). A
+// name that is not of that form is kept as it is.
+std::string CanonicalX11Display(const std::string& name);
+
+// Wayland: a socket's name is relative to the runtime folder, so an
+// absolute path inside `runtimeFolder` is the same socket as the rest of
+// the path. Other names are kept as they are.
+std::string CanonicalWaylandDisplay(const std::string& name, const std::string& runtimeFolder);
+
 // The lock's file for this session's display (WAYLAND_DISPLAY, else DISPLAY).
 std::string SessionLockPath();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # glimmora-idle on a virtual X screen (MIT-SCREEN-SAVER), one case per run:
 #   idle_x11_test.sh cli     IDLE CLIENT  refusals: their status and one line; one instance
-#                                         per session; the version
+#                                         per session, whatever the display's spelling;
+#                                         the version
 #   idle_x11_test.sh cycle   IDLE CLIENT  the saver (its plasma) after 3 s idle; a key after
 #                                         its grace ends it and the next idle stretch starts
 #                                         it again; SIGTERM ends the daemon and the saver
@@ -171,6 +172,12 @@ case_cli() {
     start_user_session
     start_idle --after 1h
     expect_refusal 1 "already running in this session" "${run_as[@]}" "${user_env[@]}" "$idle"
+    # Another spelling of the same display is the same display.
+    local display
+    for display in "$DISPLAY.0" "unix$DISPLAY" "unix$DISPLAY.0"; do
+        expect_refusal 1 "already running in this session" \
+            "${run_as[@]}" "${user_env[@]}" DISPLAY="$display" "$idle"
+    done
     echo "ok: refusals, one instance, version"
 }
 
