@@ -1,6 +1,5 @@
 #include "desktop/idle/SessionLock.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +28,35 @@ std::string PlainPath(const std::string& path) {
     }
     while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
     return plain;
+}
+
+// The runtime folder's value for a person to read: quoted, with control
+// bytes as \xNN so the line stays one line.
+std::string Shown(const char* value) {
+    static const char digits[] = "0123456789abcdef";
+    std::string shown = "\"";
+    for (const char* p = value; *p != '\0' && shown.size() < 200; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 0xF];
+        } else {
+            shown += *p;
+        }
+    }
+    return shown + "\"";
+}
+
+std::string NoRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string now = runtime == nullptr ? "it is not set"
+                            : *runtime == '\0'
+                                ? "it is empty"
+                                : "it is " + Shown(runtime) + ", not an absolute path";
+    return "needs XDG_RUNTIME_DIR, the session's runtime folder (an absolute path such as "
+           "/run/user/" +
+           std::to_string(getuid()) + "), for its lock; " + now;
 }
 
 }  // namespace
@@ -63,30 +91,25 @@ std::string CanonicalWaylandDisplay(const std::string& name, const std::string& 
 }
 
 std::string SessionLockPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime != '/') return "";
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const bool haveRuntime = runtime && *runtime == '/';
-    const std::string display = (wayland && *wayland)
-                                    ? CanonicalWaylandDisplay(wayland, haveRuntime ? runtime : "")
-                                : (x11 && *x11) ? CanonicalX11Display(x11)
-                                                : "none";
-    std::string folder;
-    if (haveRuntime) {
-        folder = runtime;
-    } else {
-        folder = "/tmp/glimmora-idle-" + std::to_string(getuid());
-    }
+    const std::string display = (wayland && *wayland) ? CanonicalWaylandDisplay(wayland, runtime)
+                                : (x11 && *x11)       ? CanonicalX11Display(x11)
+                                                      : "none";
     // Display names may hold ':' or a whole path.
-    return folder + "/glimmora-idle-" + linux_desktop::LockFileNamePart(display) + ".lock";
+    return std::string(runtime) + "/glimmora-idle-" + linux_desktop::LockFileNamePart(display) +
+           ".lock";
 }
 
 int TakeSessionLock(const std::string& path, bool& alreadyRunning, std::string& error) {
     alreadyRunning = false;
+    if (path.empty()) {
+        error = NoRuntimeFolder();
+        return -1;
+    }
     const std::string folder = path.substr(0, path.find_last_of('/'));
-    // Without a runtime folder the lock's folder lies in /tmp: made here,
-    // private. Where anyone made it first, the lock's rule refuses it.
-    if (!folder.empty()) mkdir(folder.c_str(), 0700);
     using linux_desktop::RuntimeDirLock;
     const RuntimeDirLock lock = linux_desktop::TakeRuntimeDirLock(path);
     switch (lock.state) {

@@ -24,11 +24,17 @@ std::string CanonicalX11Display(const std::string& name);
 // the path. Other names are kept as they are.
 std::string CanonicalWaylandDisplay(const std::string& name, const std::string& runtimeFolder);
 
-// The lock's file for this session's display (WAYLAND_DISPLAY, else DISPLAY).
+// The lock's file for this session's display (WAYLAND_DISPLAY, else
+// DISPLAY) in the session's runtime folder, XDG_RUNTIME_DIR; "" when that is
+// unset, empty or not an absolute path. No other folder is guessed: one
+// anybody may make first (in /tmp) would let another user keep
+// glimmora-idle from ever starting.
 std::string SessionLockPath();
 
 // Takes the lock: its descriptor, or -1 with one line in error. alreadyRunning
-// tells another instance holds it from a failure to make the file.
+// tells another instance holds it from a failure to make the file. An empty
+// path (no runtime folder) is refused, the line saying XDG_RUNTIME_DIR is
+// needed and what it is now.
 int TakeSessionLock(const std::string& path, bool& alreadyRunning, std::string& error);
 
 }  // namespace glimmora::idle

@@ -142,6 +142,43 @@ TEST_F(SessionLockTest, OneNamePerWaylandSocket) {
     EXPECT_EQ(SessionLockPath(), bare);
 }
 
+// No runtime folder, no guess at another: the lock is refused with one line
+// naming XDG_RUNTIME_DIR and what it is now.
+TEST_F(SessionLockTest, NoRuntimeFolderIsRefusedPlainly) {
+    struct Case {
+        const char* runtime;  // nullptr: unset
+        const char* says;
+    };
+    const Case cases[] = {
+        {nullptr, "it is not set"},
+        {"", "it is empty"},
+        {"run/user/1000", "it is \"run/user/1000\", not an absolute path"},
+        {"x\ny", "it is \"x\\x0ay\", not an absolute path"},
+    };
+    setenv("DISPLAY", ":5", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtime ? c.runtime : "(unset)");
+        if (c.runtime) {
+            setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        const std::string path = SessionLockPath();
+        EXPECT_EQ(path, "");
+        bool alreadyRunning = true;
+        std::string error;
+        EXPECT_LT(TakeSessionLock(path, alreadyRunning, error), 0);
+        EXPECT_FALSE(alreadyRunning);
+        EXPECT_EQ(
+            error.rfind("needs XDG_RUNTIME_DIR, the session's runtime folder (an absolute path", 0),
+            0u)
+            << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+}
+
 TEST_F(SessionLockTest, ASecondHolderIsToldOneRuns) {
     const std::string path = folder_ + "/glimmora-idle-_5.lock";
     bool alreadyRunning = true;
