@@ -76,6 +76,6 @@ enum class Refusal {
 constexpr size_t RefusalEchoLimit = 40;
 constexpr size_t RefusalLineSize = 320;
 void FormatRefusal(Refusal why, const char* text, size_t length, char (&out)[RefusalLineSize]);
-// On Linux the line goes to standard error; a Windows saver has no console
-// and stays silent, as the screen-saver hosts expect.
+// On Linux the line goes to the debugger output, which is standard error; a
+// Windows saver has no console and stays silent, as its hosts expect.
 void ReportRefusal(Refusal why, const char* text, size_t length);

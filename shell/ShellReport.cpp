@@ -90,11 +90,10 @@ void ReportRefusal(Refusal why, const char* text, size_t length) {
     (void)text;
     (void)length;
 #else
+    // The debugger output is standard error here, and the test bench's
+    // record, so the fuzzers' refusals are not written out by the million.
     char line[RefusalLineSize];
     FormatRefusal(why, text, length, line);
-    // Straight to standard error: going through the platform would first
-    // choose a back-end, and might refuse for want of a display instead.
-    std::fputs(line, stderr);
-    std::fflush(stderr);
+    OutputDebugStringA(line);
 #endif
 }

@@ -46,6 +46,7 @@ TEST_F(CommandLine, TheConfigurationLetterShowsTheAboutBox) {
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
         EXPECT_EQ(box.text, AboutText);
         EXPECT_EQ(Count("CreateWindowExA"), 0);
+        EXPECT_EQ(hl::DebugOutput(), "") << tail;  // nothing refused
     }
 }
 
@@ -79,8 +80,9 @@ TEST_F(CommandLine, OtherCharactersAndBadHandlesAreRefused) {
     }
 }
 
-// On Linux a refusal says in one line on standard error what was refused:
-// the command line up to the end of the refused word.
+// On Linux a refusal says in one line what was refused (the debugger
+// output, which is standard error there): the command line up to the end of
+// the refused word.
 TEST_F(CommandLine, ARefusalSaysWhatWasRefusedInOneLine) {
     struct Case {
         const char* tail;
@@ -106,12 +108,9 @@ TEST_F(CommandLine, ARefusalSaysWhatWasRefusedInOneLine) {
         SetUp();
         hl::AddForeignWindow(1234, 152, 112);
         std::string text = c.tail;
-        ::testing::internal::CaptureStderr();
-        const int code = SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT);
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(code, -1) << c.tail;
-        EXPECT_EQ(said, c.line) << c.tail;
-        EXPECT_EQ(hl::DebugOutput(), "") << c.tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), -1) << c.tail;
+        EXPECT_EQ(hl::DebugOutput(), c.line) << c.tail;
+        EXPECT_EQ(Count("OutputDebugStringA"), 1) << c.tail;
         EXPECT_EQ(Count("CreateWindowExA"), 0) << c.tail;
     }
 }
@@ -172,6 +171,7 @@ TEST_F(CommandLine, ThePreviewLetterRunsInTheGivenWindow) {
         ASSERT_EQ(Count("CreateWindowExA"), 1) << tail;
         EXPECT_EQ(hl::CallsNamed("CreateWindowExA")[0].args[8], Hex(parent)) << tail;
         EXPECT_EQ(childPreview, 1);
+        EXPECT_EQ(hl::DebugOutput(), "") << tail;  // nothing refused
     }
 }
 
