@@ -8,7 +8,34 @@ bool AboveSpace(char c) {
     return static_cast<unsigned char>(c) > ' ';
 }
 
-int Dispatch(const char* tail) {
+// Where a word of the command line ends: at a blank or the end of the line.
+// A word is at least its first character, whatever that is.
+const char* WordEnd(const char* p) {
+    if (*p == '\0') return p;
+    do ++p;
+    while (*p != '\0' && *p != ' ' && *p != '\t');
+    return p;
+}
+
+// The preview's parent named by `text`, or why there is none.
+bool FindPreviewParent(const char* text, HWND* parent, Refusal* why) {
+    uint32_t handle = 0;
+    if (!ParseWindowHandle(text, &handle)) {
+        *why = *text == '\0' ? Refusal::NoWindowId : Refusal::NotAWindowId;
+        return false;
+    }
+    *parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+    if (handle == 0 || !IsWindow(*parent)) {
+        *why = Refusal::NoSuchWindow;
+        return false;
+    }
+    return true;
+}
+
+int Dispatch(const char* commandTail) {
+    // A refusal echoes the command line from its start to the end of the
+    // word that was refused: the switch, and for /p its window id.
+    const char* tail = commandTail;
     for (;;) {
         switch (*tail) {
             case '\0':
@@ -22,14 +49,24 @@ int Dispatch(const char* tail) {
                 ++tail;
                 break;
             case 'p':
-            case 'P':
-                ++tail;
-                while (*tail == ' ') ++tail;
-                return RunPreview(tail);
+            case 'P': {
+                const char* id = tail + 1;
+                while (*id == ' ') ++id;
+                HWND parent = nullptr;
+                Refusal why = Refusal::NoWindowId;
+                if (!FindPreviewParent(id, &parent, &why)) {
+                    const char* end = *id == '\0' ? tail + 1 : WordEnd(id);
+                    ReportRefusal(why, commandTail, static_cast<size_t>(end - commandTail));
+                    return -1;
+                }
+                return RunSaver(parent);
+            }
             case 's':
             case 'S':
                 return RunSaver(nullptr);
             default:
+                ReportRefusal(Refusal::UnknownSwitch, commandTail,
+                              static_cast<size_t>(WordEnd(tail) - commandTail));
                 return -1;
         }
     }
@@ -55,10 +92,9 @@ int SaverMain(HINSTANCE, HINSTANCE, LPSTR commandTail, int) {
 }
 
 int RunPreview(const char* text) {
-    uint32_t handle = 0;
-    if (!ParseWindowHandle(text, &handle)) return -1;
-    HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
-    if (handle == 0 || !IsWindow(parent)) return -1;
+    HWND parent = nullptr;
+    Refusal why = Refusal::NoWindowId;
+    if (!FindPreviewParent(text, &parent, &why)) return -1;
     return RunSaver(parent);
 }
 

@@ -1,6 +1,7 @@
 // The saver shell: entry, command line, the saver window and its procedures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -58,3 +59,23 @@ int RunSaver(HWND parent);
 
 // One line for the developer: the debugger output, and standard error.
 void ReportShellFailure(const char* line);
+
+// What the command line refuses; the process then ends with status 255.
+enum class Refusal {
+    UnknownSwitch,  // a letter other than s, p or c
+    NoWindowId,     // /p with nothing after it
+    NotAWindowId,   // /p with a text that is not decimal digits fitting 32 bits
+    NoSuchWindow,   // /p with a number that names no window
+};
+// The line that says so, for a person at a terminal: `text` is the refused
+// part of the command line (its first `length` bytes), echoed in quotes with
+// anything but printable ASCII (and the quote and backslash themselves)
+// written as \xNN, and cut after
+// RefusalEchoLimit bytes, so a hostile argument can neither drive the
+// terminal nor flood it. Ends with a newline; always fits in `out`.
+constexpr size_t RefusalEchoLimit = 40;
+constexpr size_t RefusalLineSize = 320;
+void FormatRefusal(Refusal why, const char* text, size_t length, char (&out)[RefusalLineSize]);
+// On Linux the line goes to the debugger output, which is standard error; a
+// Windows saver has no console and stays silent, as its hosts expect.
+void ReportRefusal(Refusal why, const char* text, size_t length);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # glimmora-idle on a virtual X screen (MIT-SCREEN-SAVER), one case per run:
-#   idle_x11_test.sh cli     IDLE CLIENT  refusals: their status and one line; one instance
-#                                         per session; the version
+#   idle_x11_test.sh cli     IDLE CLIENT  refusals: their status and one line (no runtime
+#                                         folder among them); one instance per session,
+#                                         whatever the display's spelling; the version
 #   idle_x11_test.sh cycle   IDLE CLIENT  the saver (its plasma) after 3 s idle; a key after
 #                                         its grace ends it and the next idle stretch starts
 #                                         it again; SIGTERM ends the daemon and the saver
@@ -185,7 +186,13 @@ case_cli() {
     done
     expect_refusal 2 "--after needs a time" "$idle" --after
     expect_refusal 2 "unknown argument '--wait'" "$idle" --wait 5
-    expect_refusal 1 "no usable idle source" env -i PATH=/usr/bin:/bin "$idle"
+    # The lock lives in the session's runtime folder and nowhere else.
+    expect_refusal 1 "needs XDG_RUNTIME_DIR" env -i PATH=/usr/bin:/bin "$idle"
+    expect_refusal 1 "it is \"run/user\", not an absolute path" \
+        env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR=run/user "$idle"
+    mkdir -m 700 "$session_dir/runtime-alone"
+    expect_refusal 1 "no usable idle source" \
+        env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$session_dir/runtime-alone" "$idle"
 
     mkdir "$session_dir/alone"
     cp "$idle" "$session_dir/alone/"
@@ -198,6 +205,12 @@ case_cli() {
     start_user_session
     start_idle --after 1h
     expect_refusal 1 "already running in this session" "${run_as[@]}" "${user_env[@]}" "$idle"
+    # Another spelling of the same display is the same display.
+    local display
+    for display in "$DISPLAY.0" "unix$DISPLAY" "unix$DISPLAY.0"; do
+        expect_refusal 1 "already running in this session" \
+            "${run_as[@]}" "${user_env[@]}" DISPLAY="$display" "$idle"
+    done
     echo "ok: refusals, one instance, version"
 }
 

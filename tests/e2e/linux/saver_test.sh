@@ -8,7 +8,8 @@
 #   mouse        after the grace a 3-pixel move along x keeps it, a 1-pixel move along y ends it
 #   about        /c and no argument show the about box; closing it gives status 1
 #   refusals     /x, /a, "/p 0", "/p x", "/p 12345", and the root window's id past
-#                32 bits or run into letters give status 255 and open no window
+#                32 bits or run into letters give status 255, open no window and
+#                say what was refused in one line on standard error
 #   preview      /p inside a real X window draws "glimmora 2" in green; ends when the window goes
 #   second       a second /s gives status 0 and leaves one saver window
 #   asleep       under a window raised over all of it the saver sleeps (at most
@@ -140,12 +141,28 @@ refusals)
     # The root window is a real window: an id that names it only once cut to
     # 32 bits, or its digits run into letters, must still be refused.
     root=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
-    # The letters as a host passes them: "/p 0" is two words.
-    for words in /x /a "/p 0" "/p x" "/p 12345" "/p $((root + 4294967296))" "/p ${root}abc"; do
+    # The letters as a host passes them ("/p 0" is two words), and the one
+    # line each leaves on standard error.
+    not_an_id=": not a window id (decimal digits, at most 4294967295)"
+    refusals=(
+        /x "glimmora: unknown switch \"/x\" (try --help)"
+        /a "glimmora: unknown switch \"/a\" (try --help)"
+        "/p 0" "glimmora: \"/p 0\": no such window"
+        "/p x" "glimmora: \"/p x\"$not_an_id"
+        "/p 12345" "glimmora: \"/p 12345\": no such window"
+        "/p $((root + 4294967296))" "glimmora: \"/p $((root + 4294967296))\"$not_an_id"
+        "/p ${root}abc" "glimmora: \"/p ${root}abc\"$not_an_id"
+    )
+    for ((i = 0; i < ${#refusals[@]}; i += 2)); do
+        words="${refusals[i]}"
         status=0
         # shellcheck disable=SC2086
         timeout 5 "$glimmora" $words >"$session_dir/refusal.out" 2>"$session_dir/refusal.err" </dev/null || status=$?
         [[ "$status" == 255 ]] || fail "'$words' gave status $status, not 255"
+        said="$(cat "$session_dir/refusal.err")"
+        [[ "$said" == "${refusals[i + 1]}" ]] ||
+            fail "'$words' said '$said' on standard error, not '${refusals[i + 1]}'"
+        [[ ! -s "$session_dir/refusal.out" ]] || fail "'$words' wrote to standard output"
     done
     marker
     made="$(made_windows | grep -vx "${markers[@]}" || true)"

@@ -46,6 +46,7 @@ TEST_F(CommandLine, TheConfigurationLetterShowsTheAboutBox) {
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
         EXPECT_EQ(box.text, AboutText);
         EXPECT_EQ(Count("CreateWindowExA"), 0);
+        EXPECT_EQ(hl::DebugOutput(), "") << tail;  // nothing refused
     }
 }
 
@@ -79,6 +80,73 @@ TEST_F(CommandLine, OtherCharactersAndBadHandlesAreRefused) {
     }
 }
 
+// On Linux a refusal says in one line what was refused (the debugger
+// output, which is standard error there): the command line up to the end of
+// the refused word.
+TEST_F(CommandLine, ARefusalSaysWhatWasRefusedInOneLine) {
+    struct Case {
+        const char* tail;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"/x", "glimmora: unknown switch \"/x\" (try --help)\n"},
+        {"-x more words", "glimmora: unknown switch \"-x\" (try --help)\n"},
+        {"- /abc", "glimmora: unknown switch \"- /abc\" (try --help)\n"},
+        {"\t/s", "glimmora: unknown switch \"\\x09/s\" (try --help)\n"},
+        {"/p", "glimmora: \"/p\": no window id after it (/p WINDOW, try --help)\n"},
+        {"/p   ", "glimmora: \"/p\": no window id after it (/p WINDOW, try --help)\n"},
+        {"/p 12abc /s",
+         "glimmora: \"/p 12abc\": not a window id (decimal digits, at most 4294967295)\n"},
+        {"-P4294968530",
+         "glimmora: \"-P4294968530\": not a window id (decimal digits, at most 4294967295)\n"},
+        {"/p 12\x1b[2J",
+         "glimmora: \"/p 12\\x1b[2J\": not a window id (decimal digits, at most 4294967295)\n"},
+        {"/p 0", "glimmora: \"/p 0\": no such window\n"},
+        {"/p 999 more", "glimmora: \"/p 999\": no such window\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        hl::AddForeignWindow(1234, 152, 112);
+        std::string text = c.tail;
+        EXPECT_EQ(SaverMain(nullptr, nullptr, &text[0], SW_SHOWDEFAULT), -1) << c.tail;
+        EXPECT_EQ(hl::DebugOutput(), c.line) << c.tail;
+        EXPECT_EQ(Count("OutputDebugStringA"), 1) << c.tail;
+        EXPECT_EQ(Count("CreateWindowExA"), 0) << c.tail;
+    }
+}
+
+TEST_F(CommandLine, TheRefusalLineEscapesAndBoundsTheEcho) {
+    struct Case {
+        Refusal why;
+        std::string text;
+        std::string line;
+    };
+    const std::string forty(40, 'a');
+    std::string escapes;  // the 37 escape bytes that fit after "/p " in the forty shown
+    for (int i = 0; i < 37; ++i) escapes += "\\x1b";
+    const Case cases[] = {
+        {Refusal::UnknownSwitch, "/x", "glimmora: unknown switch \"/x\" (try --help)\n"},
+        // Control bytes, DEL, bytes past 0x7F, and the quote and backslash
+        // that would make the echo ambiguous.
+        {Refusal::UnknownSwitch, std::string("/\x01\x1b\x7f\x80\xff\"\\", 9),
+         "glimmora: unknown switch \"/\\x01\\x1b\\x7f\\x80\\xff\\x22\\x5c\" (try --help)\n"},
+        {Refusal::NoSuchWindow, "/p 5\n", "glimmora: \"/p 5\\x0a\": no such window\n"},
+        // Forty bytes are shown whole; more are cut and marked.
+        {Refusal::UnknownSwitch, forty,
+         "glimmora: unknown switch \"" + forty + "\" (try --help)\n"},
+        {Refusal::UnknownSwitch, forty + "b",
+         "glimmora: unknown switch \"" + forty + "...\" (try --help)\n"},
+        {Refusal::NotAWindowId, "/p " + std::string(5000, '\x1b'),
+         "glimmora: \"/p " + escapes +
+             "...\": not a window id (decimal digits, at most 4294967295)\n"},
+    };
+    for (const Case& c : cases) {
+        char line[RefusalLineSize];
+        FormatRefusal(c.why, c.text.data(), c.text.size(), line);
+        EXPECT_EQ(std::string(line), c.line) << c.text.substr(0, 60);
+    }
+}
+
 TEST_F(CommandLine, TheSaverLetterRunsFullScreen) {
     for (const char* tail : {"/s", "-s", "s", "/S", "//s", " - /s", "/s /p 1234"}) {
         SetUp();
@@ -103,6 +171,7 @@ TEST_F(CommandLine, ThePreviewLetterRunsInTheGivenWindow) {
         ASSERT_EQ(Count("CreateWindowExA"), 1) << tail;
         EXPECT_EQ(hl::CallsNamed("CreateWindowExA")[0].args[8], Hex(parent)) << tail;
         EXPECT_EQ(childPreview, 1);
+        EXPECT_EQ(hl::DebugOutput(), "") << tail;  // nothing refused
     }
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/HackOptions.h"
+#include "desktop/xscreensaver/HackOptions.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "desktop/HackOptions.h"
+#include "desktop/xscreensaver/HackOptions.h"
 
 #include "platform/x11/HostedMode.h"
 
