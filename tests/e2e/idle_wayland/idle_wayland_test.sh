@@ -43,8 +43,8 @@
 #   sway_locked_first  swayidle's timeout locks first (`loginctl
 #           lock-session`, its lock handler swaylock); the saver's idle
 #           stretch then passes, and the output shows swaylock throughout
-#   sway_lock_after  --lock-after 3: the saver shows, logind is asked to lock
-#           3 s later, swayidle's handler starts swaylock, the saver ends
+#   sway_lock_after  --lock-after 8: the saver shows, logind is asked to lock
+#           8 s later, swayidle's handler starts swaylock, the saver ends
 #           within 1 s of the lock and swaylock's colour fills the output
 set -euo pipefail
 case_name="$1"
@@ -420,7 +420,8 @@ sway_lock_after)
     start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
     start_logind
     start_swayidle
-    idle_options=(--lock-after 3)
+    # Long enough to see the plasma first on a loaded machine.
+    idle_options=(--lock-after 8)
     start_idle
     saver="$(wait_saver "$start_seconds")"
     started="$(started_at "$saver")"
@@ -428,7 +429,7 @@ sway_lock_after)
     locked_at="$(lock_requested_at)"
     shown_ms=$(((locked_at - started) / 1000000))
     echo "the saver showed for about $shown_ms ms before the lock was asked for"
-    ((shown_ms >= 2000)) || fail "the lock was asked for $shown_ms ms after the saver started, before 3 s"
+    ((shown_ms >= 7900)) || fail "the lock was asked for $shown_ms ms after the saver started, before 8 s"
     expect_saver_gone_after_lock "$saver" "$locked_at"
     wait_lock_screen sway-lock-after-locked
     ;;
