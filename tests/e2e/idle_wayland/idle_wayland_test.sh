@@ -242,7 +242,9 @@ start_logind() {
     daemon_environment+=(DBUS_SYSTEM_BUS_ADDRESS="$address")
     mkfifo "$session_dir/logind.in"
     give_to_daemon_user "$session_dir/logind.in"
-    # Opened for reading and writing, so that neither end waits for the other.
+    # Opened for reading and writing, so that neither end waits for the
+    # other; held for the stand-in, which ends with its input.
+    # shellcheck disable=SC2034
     exec {logind_fd}<>"$session_dir/logind.in"
     # shellcheck disable=SC2016  # expanded by that shell
     start_as_user logind fake_logind sh -c 'exec "$0" <"$1"' "$session_dir/bin/fake_logind" \
