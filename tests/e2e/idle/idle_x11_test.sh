@@ -35,6 +35,11 @@
 #                it ends with a line where nothing locks
 #     handover   a desktop's proxy that queues for the name gets it, with the
 #                inhibitors held passed on to it
+#     i3lock     with picom compositing and xss-lock running i3lock on logind's
+#                Lock: `loginctl lock-session` ends the saver within 1 s (the
+#                time printed), i3lock fills the screen and takes the keys; no
+#                saver while xss-lock holds LockedHint, even after input; once
+#                i3lock has ended, the saver only after a whole idle stretch
 # CLIENT is inhibit_client, DESKTOP fake_desktop_saver, LOGIND fake_logind,
 # BUS_CLIENT bus_client. The daemon runs as the unprivileged test user with
 # a session bus of the test's own, as it would under systemd --user.
@@ -46,6 +51,11 @@ source "$here/../lib/session.sh"
 source "$e2e_lib/daemon_user.sh"
 
 case_name="$1"
+if [[ "$case_name" == i3lock ]]; then
+    # shellcheck source=../lib/loginctl_here.sh
+    source "$e2e_lib/loginctl_here.sh"
+    loginctl_here "$@"
+fi
 idle="$2"
 client="$3"
 desktop="${4:-}"
@@ -701,6 +711,102 @@ case_handover() {
     stop_client film
     client_says proxy "uninhibit "
     echo "ok: a desktop proxy that queues gets the name, with the inhibitors passed on"
+}
+
+# start_as_session NAME COMMAND...: COMMAND as the user in a session of its
+# own (ended at the end), its output in NAME.out and NAME.err; the session's
+# id in last_sid.
+start_as_session() {
+    local name="$1"
+    shift
+    setsid "${run_as[@]}" "${user_env[@]}" "$@" >"$session_dir/$name.out" 2>"$session_dir/$name.err" \
+        </dev/null &
+    last_sid=$!
+    on_exit "ps -o pid= -s $last_sid | xargs -r kill"
+}
+
+# expect_screen_colour NAME RRGGBB SECONDS [PER_CENT]: within SECONDS a
+# screenshot shows that colour on PER_CENT (99) of the screen or more.
+expect_screen_colour() {
+    local deadline=$((SECONDS + $3)) shot share
+    while true; do
+        shot="$(screenshot "$1")"
+        share="$(colour_share "$shot" "$2")"
+        ((share >= ${4:-99})) && return 0
+        ((SECONDS < deadline)) || fail "#$2 fills $share% of the screen ($shot)"
+        sleep 0.25
+    done
+}
+
+case_i3lock() {
+    local lock_colour=3366cc xss_sid locker="" locked_at deadline shot
+    start_user_session
+    start_logind
+    start_as_session picom picom --backend xrender --config /dev/null
+    wait_window picom 10 >/dev/null
+    # xss-lock runs i3lock when logind says Lock, and tells logind
+    # (LockedHint) while it shows.
+    start_as_session xss-lock xss-lock -- i3lock -n -c "$lock_colour"
+    xss_sid=$last_sid
+    deadline=$((SECONDS + 10))
+    until grep -q "inhibit sleep delay" "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "xss-lock did not reach logind: $(cat "$session_dir/xss-lock.err")"
+        sleep 0.1
+    done
+    xdotool mousemove 9 9
+    start_idle --after 3
+    input mousemove 5 5
+    wait_saver 10 || fail "no saver after idle"
+    wait_plasma i3lock-saver 10 || fail "no plasma under picom ($shot: $colours colours)"
+    "${run_as[@]}" "${user_env[@]}" loginctl lock-session || fail "loginctl lock-session failed"
+    deadline=$((SECONDS + 10))
+    until grep -q "^lock requested at " "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "the lock did not reach logind"
+        sleep 0.05
+    done
+    locked_at="$(sed -n 's/^lock requested at //p' "$session_dir/logind.out" | head -n 1)"
+    wait_gone "$saver" "$locked_at" 10 || fail "the saver still runs 10 s after the lock"
+    echo "lock -> saver gone: $gone_ms ms"
+    ((gone_ms <= 1000)) || fail "the saver ended $gone_ms ms after the lock, not within 1 s"
+    # xss-lock's own child (i3lock starts a helper of the same name).
+    until locker="$(ps -o pid=,ppid=,comm= -s "$xss_sid" | awk '
+            $3 == "xss-lock" { xss = $1 } $3 == "i3lock" { parent[$1] = $2 }
+            END { for (pid in parent) if (parent[pid] == xss) print pid }')" &&
+        [[ -n "$locker" ]]; do
+        ((SECONDS < deadline)) || fail "xss-lock started no i3lock: $(cat "$session_dir/xss-lock.err")"
+        sleep 0.1
+    done
+    expect_screen_colour i3lock-locked "$lock_colour" 10
+    client_says_logind "hint locked"
+    # Keys go to i3lock: its indicator shows over its colour.
+    input key x
+    shot="$(screenshot i3lock-typed)"
+    (($(colour_count "$shot") > 1)) || fail "a key did not reach i3lock ($shot)"
+    # Input and more than a whole idle stretch: no saver over the lock.
+    input mousemove 50 50
+    expect_no_saver 7
+    expect_logged "held back: logind: the session is locked"
+    # i3lock's indicator stays while it holds a typed key: a tenth of this
+    # small screen. The plasma would leave none of its colour.
+    expect_screen_colour i3lock-still-locked "$lock_colour" 1 80
+    # Unlocked: i3lock ends, and xss-lock says so to logind. The saver comes
+    # after a whole idle stretch from the last input.
+    kill "$locker"
+    client_says_logind "hint unlocked"
+    input mousemove 9 9
+    expect_no_saver_yet 2
+    wait_saver 8 || fail "no saver once the session was unlocked: $(tail -n 5 "$session_dir/idle.err")"
+    wait_plasma i3lock-unlocked 10 || fail "no plasma after the unlock ($shot: $colours colours)"
+    echo "ok: i3lock under xss-lock and picom: the lock ends the saver, none while locked, back after a whole idle stretch"
+}
+
+# client_says_logind TEXT: the stand-in logind prints TEXT within 10 s.
+client_says_logind() {
+    local deadline=$((SECONDS + 10))
+    until grep -qx -- "$1" "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "the stand-in logind did not say \"$1\": $(cat "$session_dir/logind.out")"
+        sleep 0.1
+    done
 }
 
 "case_$case_name"

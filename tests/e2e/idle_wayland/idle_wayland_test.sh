@@ -34,6 +34,22 @@
 #   gnome_x11  GNOME on X11 (Xvfb, a session bus, the same stand-in session
 #           manager): the X11 source's idle is held back by the daemon's own
 #           GNOME guard, with a line saying so, until the inhibitor goes
+#
+# On sway 1.7 with swaylock, a stand-in logind (glimmora_idle_fake_logind) on
+# a system bus of the case's own, and swayidle's lock handler 'swaylock -f',
+# as the manual page recommends; the time from the lock to the saver's end is
+# printed:
+#   sway_lock  the saver shows; `loginctl lock-session` ends it within 1 s,
+#           swaylock's colour fills the output, no saver comes while nobody
+#           touches the lock screen, keys go to swaylock (its indicator shows);
+#           once swaylock has gone, the saver comes only after a whole new
+#           idle stretch
+#   sway_locked_first  swayidle's timeout locks first (`loginctl
+#           lock-session`, its lock handler swaylock); the saver's idle
+#           stretch then passes, and the output shows swaylock throughout
+#   sway_lock_after  --lock-after 8: the saver shows, logind is asked to lock
+#           8 s later, swayidle's handler starts swaylock, the saver ends
+#           within 1 s of the lock and swaylock's colour fills the output
 set -euo pipefail
 case_name="$1"
 tests_dir="$2"
@@ -42,6 +58,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../lib/session.sh"
 # shellcheck source=../lib/daemon_user.sh
 source "$e2e_lib/daemon_user.sh"
+case "$case_name" in
+sway_lock | sway_locked_first)
+    # shellcheck source=../lib/loginctl_here.sh
+    source "$e2e_lib/loginctl_here.sh"
+    loginctl_here "$@"
+    ;;
+esac
 # shellcheck source=../wayland/sway_session.sh
 source "$here/../wayland/sway_session.sh"
 shots="$5"
@@ -58,7 +81,12 @@ cp "$tests_dir/glimmora_idle_inhibitor" "$session_dir/bin/idle_inhibitor"
 cp "$tests_dir/glimmora_user_activity" "$session_dir/bin/user_activity"
 cp "$tests_dir/glimmora_mutter_input" "$session_dir/bin/mutter_input"
 cp "$tests_dir/glimmora_session_manager" "$session_dir/bin/session_manager"
+if [[ -x "$tests_dir/glimmora_idle_fake_logind" ]]; then
+    cp "$tests_dir/glimmora_idle_fake_logind" "$session_dir/bin/fake_logind"
+fi
 idle_pid=""
+# More options for glimmora-idle (start_idle).
+idle_options=()
 
 # The saver ignores input for its grace of 200 window messages, about 6 s;
 # 8 s leaves room on a loaded machine.
@@ -72,7 +100,8 @@ session_savers() { pgrep -f "^$glimmora /s" || true; }
 # start_idle [VAR=VALUE...]: glimmora-idle --after 3 --verbose as the user;
 # its pid in idle_pid, its lines in idle.err. Waits for its start line.
 start_idle() {
-    start_as_user idle glimmora-idle env "$@" "$session_dir/bin/glimmora-idle" --after 3 --verbose
+    start_as_user idle glimmora-idle env "$@" "$session_dir/bin/glimmora-idle" --after 3 --verbose \
+        "${idle_options[@]}"
     idle_pid="$last_pid"
     local _
     for _ in $(seq 100); do
@@ -194,6 +223,121 @@ start_in_bus_session() {
     daemon_environment+=(WAYLAND_DISPLAY=wl-idle DBUS_SESSION_BUS_ADDRESS="$(cat "$address_file")")
 }
 
+
+# The lock screen's colour, in a swaylock configuration file of the case's
+# own, whose path also tells this case's swaylock apart from any other.
+lock_colour=3366cc
+swaylock_config="$session_dir/swaylock.config"
+echo "color=$lock_colour" >"$swaylock_config"
+chmod 644 "$swaylock_config"
+
+# start_logind: a system bus of the case's own with the stand-in logind on it,
+# both as the user; the bus joins daemon_environment, so that glimmora-idle,
+# swayidle and loginctl all reach the stand-in. Its input is a pipe the test
+# holds (logind_fd); it prints to logind.out.
+start_logind() {
+    [[ -x "$session_dir/bin/fake_logind" ]] || fail "no glimmora_idle_fake_logind in $tests_dir"
+    local address="unix:path=$runtime_dir/system-bus" deadline=$((SECONDS + 10))
+    start_as_user system-bus dbus-daemon dbus-daemon --session --nofork --address="$address"
+    until [[ -S "$runtime_dir/system-bus" ]]; do
+        ((SECONDS < deadline)) || fail "the system bus did not start"
+        sleep 0.1
+    done
+    daemon_environment+=(DBUS_SYSTEM_BUS_ADDRESS="$address")
+    mkfifo "$session_dir/logind.in"
+    give_to_daemon_user "$session_dir/logind.in"
+    # Opened for reading and writing, so that neither end waits for the
+    # other; held for the stand-in, which ends with its input.
+    # shellcheck disable=SC2034
+    exec {logind_fd}<>"$session_dir/logind.in"
+    # shellcheck disable=SC2016  # expanded by that shell
+    start_as_user logind fake_logind sh -c 'exec "$0" <"$1"' "$session_dir/bin/fake_logind" \
+        "$session_dir/logind.in"
+    until grep -qs owner "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "the stand-in logind does not own its name"
+        sleep 0.1
+    done
+}
+
+# start_swayidle ARGS...: swayidle -w ARGS with its lock handler
+# 'swaylock -f' as the user; waits until it listens to logind (its line on
+# idle timeouts comes after it has asked logind for the Lock signal).
+start_swayidle() {
+    start_as_user swayidle swayidle swayidle -d -w "$@" lock "swaylock -f -C $swaylock_config"
+    local deadline=$((SECONDS + 10))
+    until grep -q "Enable idle timeouts" "$session_dir/swayidle.err"; do
+        ((SECONDS < deadline)) || fail "swayidle does not listen to logind: $(tail -n 5 "$session_dir/swayidle.err")"
+        sleep 0.1
+    done
+}
+
+# swaylock_pids: this case's swaylock processes (swaylock -f leaves its parent).
+swaylock_pids() { pgrep -f -- "^swaylock -f -C $swaylock_config\$" || true; }
+
+# lock_requested_at: the wall clock (ns) at which the stand-in logind sent
+# the last Lock; waits up to 10 s for one.
+lock_requested_at() {
+    local deadline=$((SECONDS + 10))
+    until grep -q "^lock requested at " "$session_dir/logind.out"; do
+        ((SECONDS < deadline)) || fail "no lock reached logind: $(tail -n 3 "$session_dir/idle.err")"
+        sleep 0.05
+    done
+    sed -n 's/^lock requested at //p' "$session_dir/logind.out" | tail -n 1
+}
+
+# expect_saver_gone_after_lock SAVER LOCK_NS: the saver ends within 1 s of the
+# lock; prints the time it took.
+expect_saver_gone_after_lock() {
+    wait_gone "$1" "$2" 10 || fail "the saver $1 still runs 10 s after the lock"
+    echo "lock -> saver gone: $gone_ms ms"
+    ((gone_ms <= 1000)) || fail "the saver ended $gone_ms ms after the lock, not within 1 s"
+}
+
+# wait_lock_screen NAME: swaylock runs (its pid in swaylock_pid, and ended at
+# the end) and its colour fills the output within 10 s.
+wait_lock_screen() {
+    local deadline=$((SECONDS + 10)) share=0
+    until swaylock_pid="$(swaylock_pids | head -n 1)" && [[ -n "$swaylock_pid" ]]; do
+        ((SECONDS < deadline)) || fail "no swaylock: $(tail -n 5 "$session_dir/swayidle.err")"
+        sleep 0.1
+    done
+    on_exit "kill $swaylock_pid"
+    while true; do
+        shot="$(screenshot "$1")"
+        share="$(colour_share "$shot" "$lock_colour")"
+        ((share >= 99)) && return 0
+        ((SECONDS < deadline)) || fail "swaylock's colour fills $share% of the output ($shot)"
+        sleep 0.25
+    done
+}
+
+# started_at PID: when the process started, on the wall clock in ns (to the
+# kernel's clock tick).
+started_at() {
+    local stat ticks now uptime
+    stat="$(cat "/proc/$1/stat")"
+    # The 22nd field, in clock ticks since boot; the fields after the
+    # command's closing parenthesis start at the 3rd.
+    ticks="$(awk '{ print $20 }' <<<"${stat##*) }")"
+    now=${EPOCHREALTIME/./}
+    read -r uptime _ </proc/uptime
+    # The boot on the wall clock, to the hundredth of a second /proc/uptime gives.
+    echo $((now * 1000 - ${uptime/./} * 10000000 + ticks * (1000000000 / $(getconf CLK_TCK))))
+}
+
+# expect_lock_screen_stays SECONDS NAME: for that long, every picture of the
+# output is swaylock's, never the plasma.
+expect_lock_screen_stays() {
+    local until=$((SECONDS + $1)) share
+    while ((SECONDS < until)); do
+        shot="$(screenshot "$2")"
+        share="$(colour_share "$shot" "$lock_colour")"
+        ((share >= 99)) || fail "swaylock's colour fills only $share% of the output ($shot):" \
+            "$(tail -n 5 "$session_dir/idle.err")"
+        sleep 0.25
+    done
+}
+
 case "$case_name" in
 sway)
     start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
@@ -241,6 +385,82 @@ sway_rearm)
     saver="$(wait_saver "$start_seconds")"
     echo "the saver came back with no input after the inhibitor closed"
     expect_both_end "$saver"
+    ;;
+sway_lock)
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_logind
+    start_swayidle
+    start_idle
+    expect_source org-kde-kwin-idle
+    expect_logged "^glimmora-idle: guard: logind" "logind guard"
+    saver="$(wait_saver "$start_seconds")"
+    wait_plasma sway-lock-saver 10 || fail "no plasma on the output ($shot: $colours colours)"
+    # Locked the recommended way: logind tells swayidle, whose handler
+    # starts swaylock, and glimmora-idle, which ends its saver.
+    as_user loginctl lock-session || fail "loginctl lock-session failed"
+    expect_saver_gone_after_lock "$saver" "$(lock_requested_at)"
+    wait_lock_screen sway-lock-locked
+    # Nobody touches the lock screen: no saver for twice the idle time.
+    expect_no_saver 7
+    # Keys go to swaylock, which shows its indicator over its colour (a
+    # new virtual keyboard may lose its first key: typed again until seen).
+    deadline=$((SECONDS + 20))
+    while true; do
+        last_key=$(date +%s%N)
+        as_user wtype -P x -s 300 -p x
+        shot="$(screenshot sway-lock-typed)"
+        # swaylock alone is one colour; the indicator is a few per cent more.
+        (($(colour_count "$shot") > 1)) && break
+        ((SECONDS < deadline)) || fail "keys never reached swaylock ($shot)"
+    done
+    [[ -z "$(session_savers)" ]] || fail "a saver runs while the session is locked"
+    # Unlocked (the password taken): swaylock ends. The saver comes only
+    # after a whole idle stretch from the last key.
+    end_process "$swaylock_pid"
+    until=$((last_key + 3000000000))
+    while (($(date +%s%N) < until)); do
+        if [[ -n "$(session_savers)" ]]; then
+            (($(date +%s%N) >= until)) && break
+            fail "a saver started within 3 s of the last key: $(tail -n 5 "$session_dir/idle.err")"
+        fi
+        sleep 0.1
+    done
+    saver="$(wait_saver "$start_seconds")"
+    wait_plasma sway-lock-unlocked 10 || fail "no plasma after the unlock ($shot: $colours colours)"
+    expect_both_end "$saver"
+    ;;
+sway_locked_first)
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_logind
+    # swayidle's timeout locks after 1 s idle, before glimmora-idle's 3 s.
+    start_swayidle timeout 1 "loginctl lock-session"
+    lock_requested_at >/dev/null
+    wait_lock_screen sway-first-locked
+    start_idle
+    expect_source org-kde-kwin-idle
+    # glimmora-idle's idle stretch passes and more; the output stays
+    # swaylock's.
+    expect_lock_screen_stays 8 sway-first-idle
+    if beneath="$(session_savers)" && [[ -n "$beneath" ]]; then
+        echo "note: a saver (process $beneath) runs beneath swaylock, which never set LockedHint"
+    fi
+    ;;
+sway_lock_after)
+    start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
+    start_logind
+    start_swayidle
+    # Long enough to see the plasma first on a loaded machine.
+    idle_options=(--lock-after 8)
+    start_idle
+    saver="$(wait_saver "$start_seconds")"
+    started="$(started_at "$saver")"
+    wait_plasma sway-lock-after-saver 10 || fail "no plasma on the output ($shot: $colours colours)"
+    locked_at="$(lock_requested_at)"
+    shown_ms=$(((locked_at - started) / 1000000))
+    echo "the saver showed for about $shown_ms ms before the lock was asked for"
+    ((shown_ms >= 7900)) || fail "the lock was asked for $shown_ms ms after the saver started, before 8 s"
+    expect_saver_gone_after_lock "$saver" "$locked_at"
+    wait_lock_screen sway-lock-after-locked
     ;;
 kwin)
     command -v kwin_wayland >/dev/null || skip "no kwin_wayland (Debian package kwin-wayland)"

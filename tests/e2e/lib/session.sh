@@ -13,12 +13,14 @@
 #   start NAME COMMAND...  in the background, output in NAME.out/.err; pid in
 #                          last_pid; ended at the end
 #   alive PID, wait_end PID SECONDS (sets exit_status), end_process PID
+#   wait_gone PID SINCE SECONDS   the end watched closely; gone_ms since SINCE
 #   end_after_grace PID COMMAND...  input, again until the grace is over
 #   sleep_past START SECONDS        the rest of a wait begun at START
 #   start_screen [WxH]     Xvfb (-displayfd), DISPLAY exported; stop_screen
 #   await_display          the wait for any server started with -displayfd
 #   window_count TITLE, wait_window TITLE SECONDS (prints the id)
-#   screenshot NAME [WINDOW] (prints the path), colour_count FILE
+#   screenshot NAME [WINDOW] (prints the path), colour_count FILE,
+#   colour_share FILE RRGGBB (per cent of the pixels)
 #   shows_plasma FILE, wait_plasma NAME SECONDS [WINDOW]: the many-colours check
 #   run_in_private_mounts  this script again in a mount namespace of its own
 #
@@ -94,6 +96,27 @@ wait_end() {
     exit_status=0
     wait "$1" 2>/dev/null || exit_status=$?
     return 0
+}
+
+# wait_gone PID SINCE SECONDS: waits up to SECONDS (from now, by the clock)
+# for the process to end, looking every 10 ms without starting a process;
+# sets gone_ms to the milliseconds from SINCE (a time as date +%s%N) to the
+# first look that found it gone. False when it still runs.
+wait_gone() {
+    local pid="$1" since="$2" until now stat
+    until=$((${EPOCHREALTIME/./} + $3 * 1000000))
+    while true; do
+        now=${EPOCHREALTIME/./}
+        stat=""
+        read -r stat 2>/dev/null <"/proc/$pid/stat" || true
+        # The state follows the command's closing parenthesis; Z is a zombie.
+        if [[ -z "$stat" || "${stat##*) }" == Z* ]]; then
+            gone_ms=$(((now * 1000 - since) / 1000000))
+            return 0
+        fi
+        ((now < until)) || return 1
+        sleep 0.01
+    done
 }
 
 # end_after_grace PID COMMAND...: COMMAND is input that ends the saver PID
@@ -217,6 +240,13 @@ screenshot() {
 
 # colour_count FILE: how many distinct colours a picture holds.
 colour_count() { convert "$1" -format %k info:; }
+
+# colour_share FILE RRGGBB: the per cent (rounded) of the picture's pixels
+# that are exactly that colour (not black).
+colour_share() {
+    convert "$1" -alpha off -fill black +opaque "#$2" -fill white -opaque "#$2" \
+        -colorspace gray -format '%[fx:round(100*mean)]' info:
+}
 
 # shows_plasma FILE: the picture holds 100 colours or more: the plasma, not a
 # text line, a bare desktop or a dark moment of the palette. Sets colours.
