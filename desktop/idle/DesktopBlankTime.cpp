@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "desktop/idle/x11/X11BlankTime.h"
 
 extern char** environ;
 
@@ -103,7 +102,7 @@ BlankTime ReadDesktopBlankTime() {
                                FromKdeSettings(ReadSmallFile(folder + "/powermanagementprofilesrc"),
                                                ReadSmallFile(folder + "/kscreenlockerrc")));
     }
-    return Earlier(earliest, X11ServerBlankTime());
+    return earliest;
 }
 
 }  // namespace glimmora::idle

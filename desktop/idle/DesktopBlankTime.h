@@ -1,6 +1,6 @@
 // What this session's desktop says of its own blank, read once at start:
-// GNOME's idle-delay, KDE's dimming, power-off and lock times, the X
-// server's screen saver and DPMS.
+// GNOME's idle-delay, KDE's dimming, power-off and lock times. (The X
+// server's own times come from the X11 source's connection.)
 #pragma once
 
 #include "desktop/idle/BlankTime.h"

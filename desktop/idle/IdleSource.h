@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "desktop/idle/BlankTime.h"
+
 #include "platform/linux_desktop/StartAnswer.h"
 
 struct sd_event;
@@ -61,6 +63,12 @@ class IdleSource {
     // say "idle" again.) Sources whose desktop starts over by itself on the
     // next input need nothing.
     virtual void Rearm() {}
+    // The display server's own blank, where its connection can tell (the X
+    // server's saver and DPMS times); asked once at start.
+    virtual BlankTime ServerBlankTime() { return {}; }
+    // Watch for this long from now on (the start's choice, once the
+    // server's own blank is known).
+    virtual void SetWatchedTime(unsigned idleMs) { (void)idleMs; }
 };
 
 // "did not answer within 5 s": how a source's refusal ends when its server

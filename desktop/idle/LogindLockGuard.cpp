@@ -28,6 +28,7 @@ class Logind final : public LogindGuard {
         : bus_(bus), session_(std::move(session)), note_(std::move(note)) {}
     ~Logind() override {
         sd_bus_slot_unref(lockSignal_);
+        sd_bus_slot_unref(unlockSignal_);
         sd_bus_slot_unref(propertiesSignal_);
         sd_bus_slot_unref(lockCall_);
         sd_bus_flush_close_unref(bus_);
@@ -38,6 +39,14 @@ class Logind final : public LogindGuard {
     // Asked only when the session has gone idle, so a call each time costs
     // nothing while the user works, and is never stale.
     bool HoldsBack(std::string& why) override {
+        // Some lockers (swaylock 1.7) never set LockedHint and nothing says
+        // when they end: after logind's Lock, the session counts as locked
+        // until it is unlocked or input is seen, so a saver never starts
+        // unseen beneath a lock screen nobody has touched.
+        if (lockSignalled_) {
+            why = "the session was locked, and nothing has been seen of the user since";
+            return true;
+        }
         bool locked = false;
         if (GetBoolWithin(bus_, kQuickAnswerUsec, kLogind, session_.c_str(), kSessionInterface,
                           "LockedHint", locked) < 0 ||
@@ -46,6 +55,8 @@ class Logind final : public LogindGuard {
         why = "the session is locked";
         return true;
     }
+
+    void UserSeen() override { lockSignalled_ = false; }
 
     void RequestLock() override {
         if (lockCall_ != nullptr) return;  // one at a time
@@ -64,6 +75,9 @@ class Logind final : public LogindGuard {
         if (r >= 0)
             r = sd_bus_match_signal(bus_, &lockSignal_, kLogind, session_.c_str(),
                                     kSessionInterface, "Lock", &Logind::OnLockSignal, this);
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &unlockSignal_, kLogind, session_.c_str(),
+                                    kSessionInterface, "Unlock", &Logind::OnUnlockSignal, this);
         if (r >= 0)
             r = sd_bus_match_signal(bus_, &propertiesSignal_, kLogind, session_.c_str(),
                                     "org.freedesktop.DBus.Properties", "PropertiesChanged",
@@ -90,7 +104,17 @@ class Logind final : public LogindGuard {
 
     static int OnLockSignal(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<Logind*>(data);
-        if (self->FromLogind(message)) self->LockChanged(true);
+        if (!self->FromLogind(message)) return 0;
+        self->lockSignalled_ = true;
+        self->LockChanged(true);
+        return 0;
+    }
+
+    static int OnUnlockSignal(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = static_cast<Logind*>(data);
+        if (!self->FromLogind(message)) return 0;
+        self->lockSignalled_ = false;
+        self->LockChanged(false);
         return 0;
     }
 
@@ -119,6 +143,7 @@ class Logind final : public LogindGuard {
         // Only a change of the hint counts: a repeat says nothing new.
         if ((locked || unlocked) && locked != self->lockedHint_) {
             self->lockedHint_ = locked;
+            if (unlocked) self->lockSignalled_ = false;
             self->LockChanged(locked);
         }
         return 0;
@@ -140,6 +165,8 @@ class Logind final : public LogindGuard {
     NameOwner logind_{kLogind};
     bool lockedHint_ = false;
     sd_bus_slot* lockSignal_ = nullptr;
+    sd_bus_slot* unlockSignal_ = nullptr;
+    bool lockSignalled_ = false;
     sd_bus_slot* propertiesSignal_ = nullptr;
     sd_bus_slot* lockCall_ = nullptr;
 };

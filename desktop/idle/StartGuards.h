@@ -44,6 +44,9 @@ class LogindGuard : public StartGuard {
   public:
     // Asks logind to lock the session; the desktop's own locker then shows.
     virtual void RequestLock() = 0;
+    // Input was seen: a lock that logind announced but no locker marked
+    // (LockedHint) no longer holds the saver back.
+    virtual void UserSeen() = 0;
 };
 
 // Holds back while logind says the session is locked (LockedHint), and says

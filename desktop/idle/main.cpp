@@ -92,7 +92,10 @@ class Daemon final : public IdleListener {
         idleSince_ = Clock::now();
         watch_.OnIdle();
     }
-    void OnActive() override { watch_.OnActive(); }
+    void OnActive() override {
+        if (logind_) logind_->UserSeen();
+        watch_.OnActive();
+    }
     void OnLost(const std::string& why) override {
         Say(why);
         Finish(kExitLost);
@@ -109,6 +112,7 @@ class Daemon final : public IdleListener {
 
     bool CanLock() const { return logind_ != nullptr; }
     void Watch(IdleSource* source) { source_ = source; }
+    void SetIdleMs(unsigned idleMs) { idleMs_ = idleMs; }
 
     // What org.freedesktop.ScreenSaver's callers may ask, where it is ours.
     ScreenSaverHooks Hooks() {
@@ -377,20 +381,14 @@ int Run(const IdleOptions& options) {
                                                                           sd_bus_flush_close_unref);
 
     // Seen before the desktop blanks: where no time was given, a minute
-    // before the desktop's own blank.
+    // before the desktop's own blank (the display server's, once its
+    // connection can be asked).
     IdleOptions chosen = options;
-    const BlankTime blank = ReadDesktopBlankTime();
-    if (!options.idleGiven) {
-        chosen.idleMs = DefaultIdleMs(blank);
-    } else if (const std::string late = TooLateLine(options.idleMs, blank); !late.empty()) {
-        Say(late);
-    }
+    BlankTime blank = ReadDesktopBlankTime();
+    if (!options.idleGiven) chosen.idleMs = DefaultIdleMs(blank);
 
     Daemon daemon(loop, sessionBus, chosen, saverPath);
     if (!sessionBus) daemon.Note("no session bus");
-    if (!options.idleGiven && blank.seconds != 0)
-        daemon.Note(blank.source + " blanks after " + FormatIdleTime(blank.seconds * 1000) +
-                    "; watching for " + FormatIdleTime(chosen.idleMs));
 
     // Until the loop runs, SIGTERM, SIGINT and SIGHUP keep their default
     // action: a start-up that waits on a server that does not answer ends
@@ -405,6 +403,20 @@ int Run(const IdleOptions& options) {
     }
     daemon.Watch(source.get());
     for (const std::string& refusal : refusals) daemon.Note("not " + refusal);
+    blank = Earlier(blank, source->ServerBlankTime());
+    if (!options.idleGiven) {
+        const unsigned idleMs = DefaultIdleMs(blank);
+        if (idleMs != chosen.idleMs) {
+            chosen.idleMs = idleMs;
+            source->SetWatchedTime(idleMs);
+            daemon.SetIdleMs(idleMs);
+        }
+        if (blank.seconds != 0)
+            daemon.Note(blank.source + " blanks after " + FormatIdleTime(blank.seconds * 1000) +
+                        "; watching for " + FormatIdleTime(chosen.idleMs));
+    } else if (const std::string late = TooLateLine(options.idleMs, blank); !late.empty()) {
+        Say(late);
+    }
     Say(std::string("watching ") + source->Name() + ", starting " + saverPath + " /s after " +
         FormatIdleTime(chosen.idleMs) + " idle");
 

@@ -1,12 +1,14 @@
-// The X server's screen-saver and DPMS times, where this is an X11 session.
+// The X server's screen-saver and DPMS times, asked on the connection the
+// X11 source already has.
 #pragma once
 
 #include "desktop/idle/BlankTime.h"
 
+typedef struct _XDisplay Display;
+
 namespace glimmora::idle {
 
-// Not known (0) in a Wayland session, without an X display, or where the
-// server has its saver and DPMS off.
-BlankTime X11ServerBlankTime();
+// Not known (0) where the server has its saver and DPMS off.
+BlankTime X11ServerBlankTime(Display* display);
 
 }  // namespace glimmora::idle

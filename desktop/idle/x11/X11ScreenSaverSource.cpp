@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "desktop/idle/IdleSource.h"
+#include "desktop/idle/x11/X11BlankTime.h"
 #include "platform/x11/OpenWithin.h"
 
 namespace glimmora::idle {
@@ -66,6 +67,13 @@ class X11ScreenSaverSource final : public IdleSource {
             return false;
         }
         return true;
+    }
+
+    BlankTime ServerBlankTime() override { return X11ServerBlankTime(display_); }
+
+    void SetWatchedTime(unsigned idleMs) override {
+        context_.idleMs = idleMs;
+        if (!idle_) Look();  // the next look from the new time
     }
 
   private:

@@ -675,6 +675,11 @@ case_lock_after() {
     ((SECONDS - started >= 2)) || fail "the lock was asked for after $((SECONDS - started)) s, before 3 s"
     wait_end "$saver" 2 || fail "the saver still runs 2 s after the session's Lock"
 
+    # Locked by logind's word alone, the session holds the saver back until
+    # the user is seen again.
+    expect_call false SetActive true
+    input mousemove 20 20
+    expect_logged "glimmora-idle: active"
     # Where nothing locks, the saver ends all the same, with a line.
     echo ignore-lock >&"$logind_fd"
     expect_call true SetActive true

@@ -46,7 +46,8 @@
 #           idle stretch
 #   sway_locked_first  swayidle's timeout locks first (`loginctl
 #           lock-session`, its lock handler swaylock); the saver's idle
-#           stretch then passes, and the output shows swaylock throughout
+#           stretch then passes, and the output shows swaylock throughout,
+#           with no saver beneath it (glimmora-idle heard the Lock)
 #   sway_lock_after  --lock-after 8: the saver shows, logind is asked to lock
 #           8 s later, swayidle's handler starts swaylock, the saver ends
 #           within 1 s of the lock and swaylock's colour fills the output
@@ -432,18 +433,19 @@ sway_lock)
 sway_locked_first)
     start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
     start_logind
+    start_idle
+    expect_source org-kde-kwin-idle
     # swayidle's timeout locks after 1 s idle, before glimmora-idle's 3 s.
     start_swayidle timeout 1 "loginctl lock-session"
     lock_requested_at >/dev/null
     wait_lock_screen sway-first-locked
-    start_idle
-    expect_source org-kde-kwin-idle
     # glimmora-idle's idle stretch passes and more; the output stays
-    # swaylock's.
+    # swaylock's, and no saver runs beneath it either (swaylock never sets
+    # LockedHint: logind's Lock holds the saver back until input is seen).
     expect_lock_screen_stays 8 sway-first-idle
-    if beneath="$(session_savers)" && [[ -n "$beneath" ]]; then
-        echo "note: a saver (process $beneath) runs beneath swaylock, which never set LockedHint"
-    fi
+    beneath="$(session_savers)"
+    [[ -z "$beneath" ]] || fail "a saver (process $beneath) runs beneath swaylock"
+    expect_logged "held back: logind: the session was locked" "the lock holding the saver back"
     ;;
 sway_lock_after)
     start_sway "output HEADLESS-1 mode 1024x768 position 0 0" 1
