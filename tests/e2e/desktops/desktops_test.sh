@@ -25,7 +25,8 @@
 #   kwin_lock       KWin 5.27 with its real lock screen (a stand-in greeter, in
 #           a mount namespace of the test's own, holds the lock until the test
 #           lets it go): glimmora-idle --after 3 starts the saver; Lock on
-#           KWin's org.freedesktop.ScreenSaver ends it within 1 s of the lock;
+#           KWin's org.freedesktop.ScreenSaver ends it within 1 s of the lock
+#           beginning (KWin's AboutToLock);
 #           activity and a whole idle stretch under the lock start no saver;
 #           after the unlock, none until a whole new idle stretch
 #
@@ -167,11 +168,20 @@ start_monitor() {
 }
 
 # signal_time MEMBER VALUE: the wall clock (ns) of the first signal MEMBER the
-# monitor saw whose first argument is the boolean VALUE; empty when none.
+# monitor saw whose first argument is the boolean VALUE (with VALUE empty,
+# whatever it carries); empty when none.
 signal_time() {
-    awk -v member="member=$1" -v value="boolean $2" '
-        /^signal / { stamp = ""; if (index($0, member)) { split($2, t, "="); stamp = t[2] } next }
-        stamp != "" && $1 " " $2 == value { split(stamp, s, "."); printf "%s%s\n", s[1], substr(s[2] "000000000", 1, 9); exit }
+    awk -v member="member=$1" -v value="$2" '
+        function found() { split(stamp, s, "."); printf "%s%s\n", s[1], substr(s[2] "000000000", 1, 9); exit }
+        /^signal / {
+            stamp = ""
+            if (index($0, member " ") || substr($0, length($0) - length(member) + 1) == member) {
+                split($2, t, "="); stamp = t[2]
+                if (value == "") found()
+            }
+            next
+        }
+        stamp != "" && $1 == "boolean" && $2 == value { found() }
         { stamp = "" }' "$session_dir/monitor.out"
 }
 
@@ -452,7 +462,8 @@ EOF
     wait_owner org.freedesktop.ScreenSaver 20
     [[ "$(owner_pid org.freedesktop.ScreenSaver)" == "$compositor_pid" ]] ||
         fail "org.freedesktop.ScreenSaver is not KWin's (its lock screen is off?)"
-    start_monitor "type='signal',interface='org.freedesktop.ScreenSaver'"
+    start_monitor "type='signal',interface='org.freedesktop.ScreenSaver'" \
+        "type='signal',interface='org.kde.screensaver'"
 }
 
 # kwin_activity: activity as KWin counts the user's (KDE's idle protocol);
@@ -587,15 +598,20 @@ kwin_lock)
     lock_call=$!
     gone_ns="$(watch_saver_end "$saver" 30)"
     wait "$lock_call" || fail "KWin's Lock failed: $(cat "$session_dir/lock.out")"
+    # KWin announces the lock as it begins (AboutToLock), and hides all but
+    # its lock screen from then on; it says the lock screen shows
+    # (ActiveChanged(true)) a second or more later.
+    begun_ns="$(wait_signal AboutToLock "" 10)"
     locked_ns="$(wait_signal ActiveChanged true 10)"
     [[ "$(kwin_locked)" == "(true,)" ]] || fail "KWin does not say it is locked"
     grep -q "started" "$user_dir/greeter.log" || fail "KWin started no greeter"
+    echo "measured: Lock called -> KWin's lock begun (AboutToLock): $(seconds_between "$lock_ns" "$begun_ns") s"
     echo "measured: Lock called -> KWin locked (ActiveChanged(true)): $(seconds_between "$lock_ns" "$locked_ns") s"
     echo "measured: Lock called -> the saver gone: $(seconds_between "$lock_ns" "$gone_ns") s"
-    ((locked_ns < gone_ns + 500000000)) || fail "the saver ended before KWin locked"
-    report_cover_end "KWin's lock (ActiveChanged(true))" "$locked_ns" "$gone_ns"
+    ((begun_ns < gone_ns + 500000000)) || fail "the saver ended before KWin began to lock"
+    report_cover_end "KWin's lock begun (AboutToLock)" "$begun_ns" "$gone_ns"
     expect_saver_gone_under "$saver" "KWin's lock screen"
-    wait_logged "the desktop's own screen saver started; ending the saver" 5 "line on KWin's lock ending the saver"
+    wait_logged "the desktop is about to lock the screen; ending the saver" 5 "line on KWin's lock ending the saver"
     # Under the lock: activity, then a whole idle stretch, and no saver.
     idle_lines=$(count_logged "^glimmora-idle: idle$")
     held_pattern="^glimmora-idle: held back: org.freedesktop.ScreenSaver \(the desktop's\): the desktop's own screen saver is showing$"
