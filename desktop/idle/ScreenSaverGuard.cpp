@@ -16,6 +16,12 @@
 // name, given back when their client does or leaves), and still hold the
 // saver back here.
 //
+// Where the desktop owns the name, its ActiveChanged(true) (its saver or lock
+// screen showing) ends the saver; so does KDE's AboutToLock, which its
+// locker sends as it starts to lock, a second or more before its lock screen
+// shows and ActiveChanged(true) comes, while the lock already hides
+// everything else.
+//
 // Where the desktop owns the name, the standard interface has no question for
 // "is anything inhibiting?". The desktop honours its inhibitors in its own
 // idle reports; here it is asked what can be asked: whether its own saver or
@@ -40,6 +46,8 @@ namespace {
 
 constexpr const char* kName = "org.freedesktop.ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
+// KDE's locker, beside it on the same object.
+constexpr const char* kKdeInterface = "org.kde.screensaver";
 // Applications call either path.
 constexpr const char* kPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
 // A desktop that does not answer within this holds nothing back.
@@ -101,6 +109,9 @@ class Guard final : public ScreenSaverGuard {
         if (r >= 0)
             r = sd_bus_match_signal(bus_, &slots_[4], kName, nullptr, kInterface,
                                     "ActiveChanged", &Guard::OnDesktopActive, this);
+        if (r >= 0)
+            r = sd_bus_match_signal(bus_, &slots_[7], kName, nullptr, kKdeInterface,
+                                    "AboutToLock", &Guard::OnDesktopAboutToLock, this);
         for (int i = 0; i < 2 && r >= 0; ++i)
             r = sd_bus_add_object_vtable(bus_, &slots_[5 + i], kPaths[i], kInterface, kVtable,
                                          this);
@@ -399,6 +410,13 @@ class Guard final : public ScreenSaverGuard {
         return 0;
     }
 
+    static int OnDesktopAboutToLock(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = Self(data);
+        if (self->owner_ || !self->desktop_.Sent(self->bus_, message)) return 0;
+        self->CoverChanged(true, "the desktop is about to lock the screen");
+        return 0;
+    }
+
     // --- the desktop's ----------------------------------------------------------
 
     bool AskBool(const char* destination, const char* path, const char* interface,
@@ -440,8 +458,8 @@ class Guard final : public ScreenSaverGuard {
     ScreenSaverHooks hooks_;
     bool owner_ = false;
     // The departures, NameLost, NameAcquired, the arrivals, the desktop's
-    // ActiveChanged, and the two objects.
-    sd_bus_slot* slots_[7] = {};
+    // ActiveChanged, the two objects, and KDE's AboutToLock.
+    sd_bus_slot* slots_[8] = {};
     sd_event_source* queueLook_ = nullptr;
     int queueLooksLeft_ = 0;
     uint64_t queueLookUsec_ = kFirstQueueLookUsec;

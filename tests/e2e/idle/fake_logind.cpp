@@ -20,8 +20,16 @@
 // The session answers on its own path and on /session/auto and
 // /session/self, as logind answers for the caller's session (what loginctl
 // lock-session calls); the signals go out on its own path only, as logind's.
+//
+// Enough of logind for a desktop's own lock screen as well: the session's
+// Active, Id and Class, the user's Display and Sessions.
+//   fake_logind                      owns org.freedesktop.login1
+//   fake_logind --display-manager    and org.gnome.DisplayManager, whose
+//                                    Version makes GNOME Shell offer its lock
 #include <fcntl.h>
 #include <time.h>
+
+#include <cstring>
 
 #include "tests/e2e/idle/StandInService.h"
 
@@ -29,6 +37,7 @@ namespace {
 
 constexpr const char* kSession = "/org/freedesktop/login1/session/_31";
 constexpr const char* kSessionInterface = "org.freedesktop.login1.Session";
+constexpr const char* kSessionId = "1";
 int locked = 0;
 sd_bus* theBus = nullptr;
 
@@ -50,6 +59,37 @@ int GetSessionByPID(sd_bus_message* message, void*, sd_bus_error*) {
 int GetLocked(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
               sd_bus_error*) {
     return sd_bus_message_append(reply, "b", locked);
+}
+
+int GetTrue(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+            sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", 1);
+}
+
+int GetId(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+          sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", kSessionId);
+}
+
+int GetClass(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+             sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "user");
+}
+
+// GNOME Shell offers its lock only with a display manager of 3.5.91 or later.
+int GetVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+               sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "43.0");
+}
+
+int GetDisplay(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+               sd_bus_error*) {
+    return sd_bus_message_append(reply, "(so)", kSessionId, kSession);
+}
+
+int GetSessions(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                sd_bus_error*) {
+    return sd_bus_message_append(reply, "a(so)", 1, kSessionId, kSession);
 }
 
 // No inhibitor blocks anything (swayidle asks before it watches idle).
@@ -142,6 +182,9 @@ const sd_bus_vtable kManager[] = {
 const sd_bus_vtable kSessionVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("LockedHint", "b", GetLocked, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_PROPERTY("Active", "b", GetTrue, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Id", "s", GetId, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Class", "s", GetClass, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_METHOD("Lock", "", "", Lock, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Unlock", "", "", Unlock, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("SetLockedHint", "b", "", SetLockedHint, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -150,24 +193,45 @@ const sd_bus_vtable kSessionVtable[] = {
     SD_BUS_SIGNAL("Unlock", "", 0),
     SD_BUS_VTABLE_END};
 
+const sd_bus_vtable kUser[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("Display", "(so)", GetDisplay, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Sessions", "a(so)", GetSessions, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_VTABLE_END};
+
+const sd_bus_vtable kDisplayManager[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("Version", "s", GetVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_VTABLE_END};
+
+bool displayManager = false;
+
+int AddObjects(sd_bus* bus) {
+    theBus = bus;
+    int r = sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/login1",
+                                     "org.freedesktop.login1.Manager", kManager, nullptr);
+    for (const char* path : {kSession, "/org/freedesktop/login1/session/auto",
+                             "/org/freedesktop/login1/session/self"}) {
+        if (r >= 0)
+            r = sd_bus_add_object_vtable(bus, nullptr, path, kSessionInterface, kSessionVtable,
+                                         nullptr);
+    }
+    if (r >= 0)
+        r = sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/login1/user/self",
+                                     "org.freedesktop.login1.User", kUser, nullptr);
+    if (r < 0 || !displayManager) return r;
+    r = sd_bus_add_object_vtable(bus, nullptr, "/org/gnome/DisplayManager/Manager",
+                                 "org.gnome.DisplayManager.Manager", kDisplayManager, nullptr);
+    if (r >= 0) r = sd_bus_request_name(bus, "org.gnome.DisplayManager", 0);
+    return r;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    displayManager = argc > 1 && std::strcmp(argv[1], "--display-manager") == 0;
     return glimmora::testing::Serve(
-        {"fake_logind", true, "org.freedesktop.login1",
-         [](sd_bus* bus) {
-             theBus = bus;
-             int r = sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/login1",
-                                              "org.freedesktop.login1.Manager", kManager, nullptr);
-             for (const char* path :
-                  {kSession, "/org/freedesktop/login1/session/auto",
-                   "/org/freedesktop/login1/session/self"}) {
-                 if (r >= 0)
-                     r = sd_bus_add_object_vtable(bus, nullptr, path, kSessionInterface,
-                                                  kSessionVtable, nullptr);
-             }
-             return r;
-         },
+        {"fake_logind", true, "org.freedesktop.login1", AddObjects,
          [](const std::string& line) {
              if (line == "locked") SetLocked(1);
              if (line == "unlocked") SetLocked(0);
