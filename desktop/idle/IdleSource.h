@@ -42,6 +42,8 @@ class IdleListener {
     ~IdleListener() = default;
 };
 
+class StartGuard;
+
 struct IdleSourceContext {
     sd_event* loop;        // the daemon's event loop; every source attaches to it
     sd_bus* sessionBus;    // the session bus, or null where there is none
@@ -69,6 +71,10 @@ class IdleSource {
     // Watch for this long from now on (the start's choice, once the
     // server's own blank is known).
     virtual void SetWatchedTime(unsigned idleMs) { (void)idleMs; }
+    // A guard of the source's own, where its display server can say that a
+    // program asked it not to blank (the X server's saver suspended); null
+    // where it cannot. Asked once, after the start.
+    virtual std::unique_ptr<StartGuard> OwnGuard();
 };
 
 // "did not answer within 5 s": how a source's refusal ends when its server
@@ -119,6 +125,8 @@ class StartGuard {
     std::function<void()> changed_;
     std::function<void(bool, const std::string&)> coverChanged_;
 };
+
+inline std::unique_ptr<StartGuard> IdleSource::OwnGuard() { return nullptr; }
 
 // GNOME's session manager: holds back while an application has inhibited idle.
 // Null, with one line in whyNot, where there is no session bus. Asked by its

@@ -420,6 +420,10 @@ int Run(const IdleOptions& options) {
     Say(std::string("watching ") + source->Name() + ", starting " + saverPath + " /s after " +
         FormatIdleTime(chosen.idleMs) + " idle");
 
+    if (auto guard = source->OwnGuard()) {
+        daemon.Note(std::string("guard: ") + guard->Name());
+        daemon.AddGuard(std::move(guard));
+    }
     // Asked in this order: the lock first; the inhibitors held here last, as
     // they are read again after the others had their time to answer.
     std::string whyNot;

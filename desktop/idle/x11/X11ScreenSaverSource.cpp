@@ -19,6 +19,7 @@
 
 #include "desktop/idle/IdleSource.h"
 #include "desktop/idle/x11/X11BlankTime.h"
+#include "desktop/idle/x11/X11SuspendGuard.h"
 #include "platform/x11/OpenWithin.h"
 
 namespace glimmora::idle {
@@ -71,6 +72,13 @@ class X11ScreenSaverSource final : public IdleSource {
 
     BlankTime ServerBlankTime() override { return X11ServerBlankTime(display_); }
 
+    // The guard lives with the daemon, which ends this source first.
+    std::unique_ptr<StartGuard> OwnGuard() override {
+        auto guard = MakeX11SuspendGuard(display_);
+        suspendGuard_ = guard.get();
+        return guard;
+    }
+
     void SetWatchedTime(unsigned idleMs) override {
         context_.idleMs = idleMs;
         if (!idle_) Look();  // the next look from the new time
@@ -89,6 +97,8 @@ class X11ScreenSaverSource final : public IdleSource {
             if (idle < lastIdle_) {
                 idle_ = false;
                 context_.listener->OnActive();
+            } else if (suspendGuard_) {
+                suspendGuard_->Look();
             }
         } else if (idle >= context_.idleMs) {
             idle_ = true;
@@ -130,6 +140,7 @@ class X11ScreenSaverSource final : public IdleSource {
     sd_event_source* timer_ = nullptr;
     bool idle_ = false;
     unsigned long lastIdle_ = 0;
+    X11SuspendGuard* suspendGuard_ = nullptr;
 };
 
 }  // namespace

@@ -35,6 +35,9 @@
 #                it ends with a line where nothing locks
 #     handover   a desktop's proxy that queues for the name gets it, with the
 #                inhibitors held passed on to it
+#     suspend    the X server's saver switched off by xdg-screensaver (xset s
+#                off) holds the saver back until its window is gone; switched
+#                off from the start (the desktop's) does not
 #     i3lock     with picom compositing and xss-lock running i3lock on logind's
 #                Lock: `loginctl lock-session` ends the saver within 1 s (the
 #                time printed), i3lock fills the screen and takes the keys; no
@@ -812,6 +815,44 @@ client_says_logind() {
         ((SECONDS < deadline)) || fail "the stand-in logind did not say \"$1\": $(cat "$session_dir/logind.out")"
         sleep 0.1
     done
+}
+
+case_suspend() {
+    local window
+    start_user_session
+    xset s 600 || fail "xset s 600 failed"
+    xdotool mousemove 9 9
+    start_idle --after 3
+    grep -q "guard: the X server's screen saver" "$session_dir/idle.err" ||
+        fail "glimmora-idle does not ask the X server's saver"
+    "${run_as[@]}" "${user_env[@]}" xlogo >/dev/null 2>&1 &
+    local xlogo_pid=$!
+    on_exit "kill $xlogo_pid"
+    local deadline=$((SECONDS + 10))
+    until window="$(xdotool search --class xlogo 2>/dev/null | head -n 1)" && [[ -n "$window" ]]; do
+        ((SECONDS < deadline)) || fail "xlogo shows no window"
+        sleep 0.1
+    done
+    # Without a desktop it knows, xdg-screensaver switches the X server's saver
+    # off (xset s off) until the window is gone.
+    "${run_as[@]}" "${user_env[@]}" TMPDIR="$runtime" xdg-screensaver suspend "$window" ||
+        fail "xdg-screensaver suspend failed"
+    [[ "$(xset q | awk '/timeout:/ { print $2 }')" == 0 ]] || fail "xdg-screensaver did not switch the saver off"
+    input mousemove 5 5
+    expect_no_saver 7
+    expect_logged "a program switched the X server's screen saver off"
+    kill "$xlogo_pid"
+    wait_saver 10 || fail "no saver once the suspending window was gone: $(tail -n 5 "$session_dir/idle.err")"
+    end_process "$saver"
+
+    # The server's saver off from the start is the desktop's setting: no hold.
+    kill -TERM "$idle_pid"
+    wait_end "$daemon_sid" 5 || fail "SIGTERM did not end glimmora-idle"
+    xset s off
+    input mousemove 9 9
+    start_idle --after 3
+    wait_saver 10 || fail "no saver where the desktop keeps the X server's saver off"
+    echo "ok: the X server's saver switched off by a program holds back; off for good does not"
 }
 
 "case_$case_name"
