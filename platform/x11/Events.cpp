@@ -96,6 +96,14 @@ bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
             input.x = event.xmotion.x;
             input.y = event.xmotion.y;
             break;
+        case EnterNotify:
+            // Where the pointer is now, for the next move to be measured
+            // from: moves over a window that covered ours, or under a
+            // locker's grab, never reached us.
+            input.kind = InputEvent::Kind::MouseMove;
+            input.x = event.xcrossing.x;
+            input.y = event.xcrossing.y;
+            break;
         case FocusOut:
             if (!LostToAnotherProgram(display, event.xfocus)) return false;
             input.kind = InputEvent::Kind::FocusLost;

@@ -68,8 +68,11 @@ bool OwnWindows::OpenTopLevel(Display* display, const platform::WindowRequest& r
     attributes.background_pixel = PixelOf(own.format, 0);
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
+    // EnterWindowMask: the pointer found over the window again (a window
+    // over it gone, a grab let go) tells where it is now.
     attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask |
-                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
+                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask |
+                            EnterWindowMask;
     own.id = XCreateWindow(display, root, request.x, request.y, static_cast<unsigned>(own.width),
                            static_cast<unsigned>(own.height), 0, own.depth, InputOutput, own.visual,
                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
