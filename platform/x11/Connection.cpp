@@ -61,6 +61,7 @@ Display* Connect() {
     atoms.netWmWindowType = Intern("_NET_WM_WINDOW_TYPE");
     atoms.netWmWindowTypeDialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
     atoms.netActiveWindow = Intern("_NET_ACTIVE_WINDOW");
+    atoms.netWmWindowOpacity = Intern("_NET_WM_WINDOW_OPACITY");
     atoms.motifWmHints = Intern("_MOTIF_WM_HINTS");
     atoms.utf8String = Intern("UTF8_STRING");
     return display;

@@ -59,6 +59,7 @@ bool EventPump::TakeArrived(Display* display, EventSink& sink) {
 }
 
 bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
+    windows_.Note(event);  // the windows above ours may have changed
     if (screen_.Take(event)) return false;
     platform::NativeId id =
         event.type == DestroyNotify ? event.xdestroywindow.window : event.xany.window;
