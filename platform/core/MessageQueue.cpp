@@ -197,8 +197,7 @@ void FollowSight(bool seen) {
         return;
     }
     for (HWND handle : OwnWindowHandles()) {
-        state.posted.push_front(
-            MakeMessage(handle, SeenAgainMessage, now - state.unseenSince, 0));
+        state.posted.push_front(MakeMessage(handle, SeenAgainMessage, now - state.unseenSince, 0));
     }
 }
 

@@ -237,6 +237,7 @@ void OwnWindows::FocusWhenMapped(platform::NativeId window) {
 }
 
 void OwnWindows::FollowScreen() {
+    above_.Changed();  // the monitors that show our windows changed
     Display* display = Connected();
     const Rect screen = screen_.Whole();
     for (auto& entry : windows_) {

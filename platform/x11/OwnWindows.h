@@ -87,7 +87,7 @@ class OwnWindows {
 
     Screen& screen_;
     std::map<platform::NativeId, std::unique_ptr<OwnWindow>> windows_;
-    WindowsAbove above_;
+    WindowsAbove above_{screen_};
     Cursor blankCursor_ = 0;
 };
 

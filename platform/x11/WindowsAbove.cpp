@@ -19,8 +19,8 @@ bool SeeThrough(Display* display, Window window, const XWindowAttributes& attrib
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, AtomsOf().netWmWindowOpacity, 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success) {
+    if (XGetWindowProperty(display, window, AtomsOf().netWmWindowOpacity, 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success) {
         return false;
     }
     bool partly = false;
@@ -51,15 +51,14 @@ void AddWhatItHides(Display* display, bool shape, Window window, const XWindowAt
             // Relative to the window's origin, inside its border.
             for (int i = 0; i < count; ++i) {
                 covers.push_back(Rect{a.x + a.border_width + rectangles[i].x,
-                                      a.y + a.border_width + rectangles[i].y,
-                                      rectangles[i].width, rectangles[i].height});
+                                      a.y + a.border_width + rectangles[i].y, rectangles[i].width,
+                                      rectangles[i].height});
             }
             if (rectangles != nullptr) XFree(rectangles);
             return;
         }
     }
-    covers.push_back(
-        Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
+    covers.push_back(Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
 }
 
 // The parent of `window`, or 0 when the server cannot tell.
@@ -124,10 +123,15 @@ bool WindowsAbove::WorkOut(Window window) {
     int x = 0, y = 0;
     Window child = 0;
     if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child)) return false;
-    const Rect screen{0, 0, DisplayWidth(display_, DefaultScreen(display_)),
-                      DisplayHeight(display_, DefaultScreen(display_))};
-    const Rect area = Intersection(Rect{x, y, ours.width, ours.height}, screen);
-    if (area.Empty()) return false;
+    // What of it the monitors show: a locker may cover each monitor and
+    // leave the parts of the screen no monitor shows bare.
+    const Rect where{x, y, ours.width, ours.height};
+    std::vector<Rect> areas;
+    for (const Rect& monitor : screen_.Shown()) {
+        const Rect area = Intersection(where, monitor);
+        if (!area.Empty()) areas.push_back(area);
+    }
+    if (areas.empty()) return false;
 
     // The root's child that holds ours: ours, or a window manager's frame.
     Window top = window;
@@ -158,7 +162,11 @@ bool WindowsAbove::WorkOut(Window window) {
         AddWhatItHides(display_, shape_, children[i], other, covers);
     }
     if (children != nullptr) XFree(children);
-    return above && CoveredBy(area, covers);
+    if (!above) return false;
+    for (const Rect& area : areas) {
+        if (!CoveredBy(area, covers)) return false;
+    }
+    return true;
 }
 
 }  // namespace glimmora::x11

@@ -18,29 +18,38 @@
 
 #include <map>
 
+#include "geometry/Rect.h"
+#include "platform/x11/Screen.h"
+
 namespace glimmora::x11 {
 
 class WindowsAbove {
   public:
+    explicit WindowsAbove(const Screen& screen) : screen_(screen) {}
+    WindowsAbove(const WindowsAbove&) = delete;
+    WindowsAbove& operator=(const WindowsAbove&) = delete;
+
     // Asks for news of the root's children from now on; later calls change nothing.
     void Watch(Display* display);
     // Notes an event that may change the answers (one about the root's
     // children). It is left for others to read as well.
     void Note(const XEvent& event);
-    // A window of ours was mapped, moved or resized.
+    // A window of ours was mapped, moved or resized, or the monitors changed.
     void Changed() { answers_.clear(); }
     // Whether windows stacked above `window` (a top-level window of ours)
-    // cover all of what it shows on the screen. False while it is not
-    // viewable, or when the server cannot tell (a window gone meanwhile).
+    // cover all of what it shows on the monitors (a part of the screen no
+    // monitor shows needs no cover). False while it is not viewable or on
+    // no monitor, or when the server cannot tell.
     bool Cover(Window window);
 
   private:
     bool WorkOut(Window window);
 
+    const Screen& screen_;
     Display* display_ = nullptr;
     Window root_ = 0;
-    bool shape_ = false;                 // the server has the shape extension
-    std::map<Window, bool> answers_;     // forgotten at every change
+    bool shape_ = false;              // the server has the shape extension
+    std::map<Window, bool> answers_;  // forgotten at every change
 };
 
 }  // namespace glimmora::x11

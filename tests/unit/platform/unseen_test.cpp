@@ -113,7 +113,7 @@ TEST_F(UnseenTest, HiddenAgainTheTicksStopAgain) {
     headless::ScheduleSeen(1050, false);
     headless::ScheduleSeen(9000, true);
     const std::pair<UINT, DWORD> expected[] = {
-        {WM_TIMER, 30},   {WM_TIMER, 60},   {WM_TIMER, 90},
+        {WM_TIMER, 30},           {WM_TIMER, 60},   {WM_TIMER, 90},
         {SeenAgainMessage, 1000}, {WM_TIMER, 1000}, {WM_TIMER, 1030},
         {SeenAgainMessage, 9000}, {WM_TIMER, 9000}, {WM_TIMER, 9030}};
     for (const auto& each : expected) EXPECT_EQ(Next(), each);
