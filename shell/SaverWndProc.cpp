@@ -3,6 +3,7 @@
 // handling of a saver window before DefWindowProcA.
 #include "engine/Glimmora.h"
 #include "platform/MonitorCovers.h"
+#include "platform/SeenAgain.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -110,6 +111,17 @@ LRESULT OnMouseMove(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefSaverProc(hwnd, message, wParam, lParam);
 }
 
+// The grace keeps the saver from ending on the tail of the input that
+// started it. It counts messages, mostly ticks, and none come while nobody
+// can see the saver (a lock screen or a window over it, the monitors off):
+// after a long stretch unseen it would start over just when someone comes
+// back and wants the saver gone. Unseen for longer than the grace lasts, the
+// saver is past it; a shorter stretch leaves the count as it is.
+LRESULT OnSeenAgain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (wParam > GraceMilliseconds && messageCount < GraceMessages) messageCount = GraceMessages;
+    return DefSaverProc(hwnd, message, wParam, lParam);
+}
+
 LRESULT OnDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (timerId != 0) {
         KillTimer(hwnd, SaverTimer);
@@ -172,6 +184,8 @@ LRESULT SaverHandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return OnTimer(hwnd, message, wParam, lParam);
         case WM_MOUSEMOVE:
             return OnMouseMove(hwnd, message, wParam, lParam);
+        case SeenAgainMessage:
+            return OnSeenAgain(hwnd, message, wParam, lParam);
         case WM_DESTROY:
             return OnDestroy(hwnd, message, wParam, lParam);
         case WM_ERASEBKGND:

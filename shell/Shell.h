@@ -27,6 +27,9 @@ void ResetShellState();
 // Fixed values of the saver window.
 constexpr UINT_PTR SaverTimer = 200;
 constexpr uint32_t GraceMessages = 200;
+// The grace in time: its messages are timer ticks, one every FrameInterval.
+// A saver nobody could see for longer than this is past its grace.
+constexpr DWORD GraceMilliseconds = GraceMessages * 30;
 constexpr uint32_t MouseThreshold = 5;
 // A step that fails is shown and the next one tried; a second failure in a
 // row is taken as lasting, and the saver ends with this status (255).

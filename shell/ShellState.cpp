@@ -8,6 +8,7 @@ int32_t lastMousePos = 0;
 uint16_t timerId = 0;
 HFONT previewFont = nullptr;
 const uint16_t FrameInterval = 30;
+static_assert(GraceMilliseconds == GraceMessages * FrameInterval);
 HINSTANCE appInstance = nullptr;
 int tickInProgress = 0;
 int failedTicksInARow = 0;

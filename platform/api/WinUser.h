@@ -66,6 +66,8 @@ typedef MSG* LPMSG;
 #define WM_LBUTTONDOWN 0x0201
 #define WM_RBUTTONDOWN 0x0204
 #define WM_MBUTTONDOWN 0x0207
+// The first of the messages a program defines for its own use.
+#define WM_APP 0x8000
 
 // System commands (WM_SYSCOMMAND's wParam).
 #define SC_CLOSE 0xF060

@@ -11,11 +11,13 @@
 // no messages and the wait has no time limit: only an event wakes the
 // program (input, or the picture being seen again). Then each timer that
 // came due meanwhile makes one message, as after any long busy stretch, and
-// the program goes on where it was.
+// the program goes on where it was. Seen again, each window of the program
+// is told first how long it was unseen (platform/SeenAgain.h).
 #include <algorithm>
 #include <deque>
 #include <vector>
 
+#include "platform/SeenAgain.h"
 #include "platform/api/WinUser.h"
 #include "platform/core/Backend.h"
 #include "platform/core/CallTrace.h"
@@ -43,6 +45,8 @@ struct QueueState {
     int quitCode = 0;
     std::vector<Timer> timers;  // in the order they were set
     UINT_PTR nextThreadTimerId = 0x7F00;
+    bool unseen = false;    // nothing was seen when the queue last asked
+    DWORD unseenSince = 0;  // when it first found nothing seen
 };
 
 QueueState& State() {
@@ -179,6 +183,24 @@ DWORD QuietTime(bool timersRun) {
     return wait;
 }
 
+// Follows whether anything is seen. Seen again after a stretch unseen, every
+// window of ours learns how long the stretch lasted, ahead of what is waiting:
+// the input that came with the change (the pointer found over the window
+// again) is then taken by a window that already knows.
+void FollowSight(bool seen) {
+    QueueState& state = State();
+    if (seen == !state.unseen) return;
+    const DWORD now = ActiveBackend().Milliseconds();
+    state.unseen = !seen;
+    if (!seen) {
+        state.unseenSince = now;
+        return;
+    }
+    for (HWND handle : OwnWindowHandles()) {
+        state.posted.push_front(MakeMessage(handle, SeenAgainMessage, now - state.unseenSince, 0));
+    }
+}
+
 }  // namespace
 
 EventSink& CoreEventSink() {
@@ -216,6 +238,7 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
     for (;;) {
         // Asked again after every wait: the wait ends when this changes.
         const bool seen = backend.AnythingSeen();
+        FollowSight(seen);
         if (TakeMessage(msg, window, filterMin, filterMax, seen)) break;
         backend.WaitEvents(QuietTime(seen), CoreEventSink());
     }

@@ -59,6 +59,7 @@ void InternAtoms(Display* d) {
         {"_NET_WM_WINDOW_TYPE", &atoms.netWmWindowType},
         {"_NET_WM_WINDOW_TYPE_DIALOG", &atoms.netWmWindowTypeDialog},
         {"_NET_ACTIVE_WINDOW", &atoms.netActiveWindow},
+        {"_NET_WM_WINDOW_OPACITY", &atoms.netWmWindowOpacity},
         {"_MOTIF_WM_HINTS", &atoms.motifWmHints},
         {"UTF8_STRING", &atoms.utf8String},
     };

@@ -14,7 +14,7 @@ namespace glimmora::x11 {
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState;
     Atom netWmName, netWmState, netWmStateFullscreen, netWmStateAbove, netWmPid;
-    Atom netWmFullscreenMonitors;
+    Atom netWmFullscreenMonitors, netWmWindowOpacity;
     Atom netWmWindowType, netWmWindowTypeDialog, netActiveWindow, motifWmHints, utf8String;
 };
 

@@ -59,6 +59,7 @@ bool EventPump::TakeArrived(Display* display, EventSink& sink) {
 }
 
 bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
+    windows_.Note(event);  // the windows above ours may have changed
     if (screen_.Take(event)) return false;
     platform::NativeId id =
         event.type == DestroyNotify ? event.xdestroywindow.window : event.xany.window;
@@ -95,6 +96,14 @@ bool EventPump::Translate(Display* display, XEvent& event, EventSink& sink) {
             input.kind = InputEvent::Kind::MouseMove;
             input.x = event.xmotion.x;
             input.y = event.xmotion.y;
+            break;
+        case EnterNotify:
+            // Where the pointer is now, for the next move to be measured
+            // from: moves over a window that covered ours, or under a
+            // locker's grab, never reached us.
+            input.kind = InputEvent::Kind::MouseMove;
+            input.x = event.xcrossing.x;
+            input.y = event.xcrossing.y;
             break;
         case FocusOut:
             if (!LostToAnotherProgram(display, event.xfocus)) return false;

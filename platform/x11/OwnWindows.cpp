@@ -35,6 +35,8 @@ platform::NativeId OwnWindows::Open(const platform::WindowRequest& request) {
     bool made = request.parent == 0 ? OpenTopLevel(display, request, *own)
                                     : OpenChild(display, request, *own);
     if (!made) return 0;
+    own->topLevel = request.parent == 0;
+    if (own->topLevel) above_.Watch(display);
     own->gc = XCreateGC(display, own->id, 0, nullptr);
     if (request.visible) XMapRaised(display, own->id);
     XFlush(display);
@@ -68,8 +70,11 @@ bool OwnWindows::OpenTopLevel(Display* display, const platform::WindowRequest& r
     attributes.background_pixel = PixelOf(own.format, 0);
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
+    // EnterWindowMask: the pointer found over the window again (a window
+    // over it gone, a grab let go) tells where it is now.
     attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | ExposureMask |
-                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
+                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask |
+                            EnterWindowMask;
     own.id = XCreateWindow(display, root, request.x, request.y, static_cast<unsigned>(own.width),
                            static_cast<unsigned>(own.height), 0, own.depth, InputOutput, own.visual,
                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -144,10 +149,12 @@ Cursor OwnWindows::BlankCursor(Display* display) {
     return blankCursor_;
 }
 
-bool OwnWindows::AnyUncovered() const {
+bool OwnWindows::AnyUncovered() {
     if (windows_.empty()) return true;
-    return std::any_of(windows_.begin(), windows_.end(),
-                       [](const auto& entry) { return !entry.second->obscured; });
+    return std::any_of(windows_.begin(), windows_.end(), [this](const auto& entry) {
+        const OwnWindow& own = *entry.second;
+        return !own.obscured && !(own.topLevel && above_.Cover(own.id));
+    });
 }
 
 OwnWindow* OwnWindows::Find(platform::NativeId window) {
@@ -206,10 +213,12 @@ void OwnWindows::DrawText(platform::NativeId window, const platform::TextLine& l
 void OwnWindows::Resized(OwnWindow& own, int width, int height) {
     own.width = width;
     own.height = height;
+    above_.Changed();  // moved or resized: what covers it may differ
     LayOut(own);
 }
 
 void OwnWindows::Mapped(OwnWindow& own) {
+    above_.Changed();
     if (own.coversScreen) screen_.SpanAllMonitors(own.id);
     if (own.wantsFocus) {
         own.wantsFocus = false;
@@ -228,6 +237,7 @@ void OwnWindows::FocusWhenMapped(platform::NativeId window) {
 }
 
 void OwnWindows::FollowScreen() {
+    above_.Changed();  // the monitors that show our windows changed
     Display* display = Connected();
     const Rect screen = screen_.Whole();
     for (auto& entry : windows_) {

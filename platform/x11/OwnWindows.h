@@ -14,6 +14,7 @@
 #include "platform/linux_desktop/PixelConversion.h"
 #include "platform/x11/Presenter.h"
 #include "platform/x11/Screen.h"
+#include "platform/x11/WindowsAbove.h"
 
 namespace glimmora::x11 {
 
@@ -22,9 +23,10 @@ struct OwnWindow {
     Visual* visual = nullptr;
     int depth = 0;
     linux_desktop::PixelFormat format;
+    bool topLevel = false;      // a child of the root (the saver, the about box)
     bool coversScreen = false;  // a full-screen window: follows the screen's size
     bool wantsFocus = false;    // takes the keyboard focus once it is mapped
-    bool obscured = false;      // other windows cover all of it
+    bool obscured = false;      // other windows cover all of it, as X reports it
     int width = 0, height = 0;
     GC gc = nullptr;
     std::unique_ptr<Presenter> presenter;  // made at the first page shown
@@ -46,8 +48,10 @@ class OwnWindows {
     // Ours, or null.
     OwnWindow* Find(platform::NativeId window);
     bool Holds(platform::NativeId window) const { return windows_.count(window) != 0; }
-    // Some window of ours is not fully covered by others (true with none).
-    bool AnyUncovered() const;
+    // Some window of ours is not fully covered by others (true with none):
+    // not reported fully obscured, and for a top-level window, not covered
+    // by the windows stacked above it (what tells under a compositor).
+    bool AnyUncovered();
     // The full-screen saver's window, or 0: what a box without an owner must
     // show above, or the user sees only a black screen that ignores the mouse.
     Window FullScreenWindow() const;
@@ -61,7 +65,9 @@ class OwnWindows {
     void FillRect(platform::NativeId window, const RECT& rect, COLORREF colour);
     void DrawText(platform::NativeId window, const platform::TextLine& line);
 
-    // --- What the server tells about a window of ours.
+    // --- What the server tells about a window of ours, or about the
+    // windows that may be stacked above ours (every event is shown here).
+    void Note(const XEvent& event) { above_.Note(event); }
     void Resized(OwnWindow& own, int width, int height);
     void Mapped(OwnWindow& own);
     // Gone without our asking (for a preview: its parent went).
@@ -81,6 +87,7 @@ class OwnWindows {
 
     Screen& screen_;
     std::map<platform::NativeId, std::unique_ptr<OwnWindow>> windows_;
+    WindowsAbove above_{screen_};
     Cursor blankCursor_ = 0;
 };
 

@@ -29,6 +29,11 @@ Rect Screen::Whole() const {
     return monitors_ ? monitors_->WholeScreen() : Rect{0, 0, 0, 0};
 }
 
+std::vector<Rect> Screen::Shown() const {
+    if (!monitors_ || monitors_->Monitors().empty()) return {Whole()};
+    return monitors_->Monitors();
+}
+
 bool Screen::Take(XEvent& event) {
     if (monitors_ && monitors_->Take(event)) return true;
     return host_.Follow(display_, event);

@@ -48,6 +48,9 @@ class Screen {
 
     // The whole X screen: what a full-screen window covers.
     Rect Whole() const;
+    // The monitors, on the screen: the parts of it anyone can see. The whole
+    // screen before the monitors are followed.
+    std::vector<Rect> Shown() const;
 
     // Takes an event that concerns the screen: a RandR change notice or news
     // of the host window. False for every other event.

@@ -6,7 +6,8 @@
 //   the screen         Screen.h: monitors, hosted mode, areas, frame period
 //   our own windows    OwnWindows.h (their hints: WindowManagerHints.h)
 //   others' windows    ForeignWindows.h
-//   time and events    Clock.h, Events.h, MonitorPower.h (whether anything is seen)
+//   time and events    Clock.h, Events.h, MonitorPower.h, WindowsAbove.h (whether
+//                      anything is seen)
 //   pixels             OwnWindows.h (Presenter.h), TextRaster.h
 //   dialogs            MessageBox.h
 #include "platform/x11/XHeaders.h"
@@ -84,7 +85,9 @@ class X11Backend final : public platform::Backend {
         events_.Wait(timeout, sink);
     }
     // Seen unless every window of ours is covered by others (a window
-    // raised over it, a lock screen) or the monitors are powered down.
+    // raised over it, a lock screen: as X reports it, or as the windows
+    // stacked above it show, which is what tells under a compositing
+    // manager) or the monitors are powered down.
     bool AnythingSeen() override {
         Display* display = Connected();
         if (display == nullptr) return true;

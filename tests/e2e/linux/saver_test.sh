@@ -15,6 +15,13 @@
 #   asleep       under a window raised over all of it the saver sleeps (at most
 #                10 context switches in 10 s); uncovered, the picture moves
 #                within a second; a key ends it while covered
+#   unseen_grace covered early in its grace and for longer than the grace
+#                lasts, then uncovered: one pointer move ends it (<= 2 s)
+#   composited   under a compositing manager (picom), which leaves X to report
+#                no window obscured: under a window over all of it, and under
+#                i3lock, the saver sleeps (at most 10 context switches in
+#                10 s); uncovered, the picture moves within a second; a key
+#                ends it (skipped without picom)
 #
 # Each run starts its own Xvfb (-displayfd) and ends everything it started.
 set -euo pipefail
@@ -34,6 +41,28 @@ grace_seconds=8
 window_seconds=10
 
 start_screen 640x480
+
+# picture_moves NAME WINDOW: two shots of WINDOW 0.7 s apart differ: the
+# animation runs. Sets moved (the difference); fails the case when it does not.
+picture_moves() {
+    local first later said
+    first="$(screenshot "$1" "$2")"
+    sleep 0.7
+    later="$(screenshot "$1-later" "$2")"
+    said="$(compare -metric RMSE "$first" "$later" null: 2>&1 || true)"
+    moved="$(sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' <<<"$said")"
+    awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
+        fail "the picture did not move within a second of being uncovered ($moved: $first, $later)"
+}
+
+# asleep_under NAME PID: PID's context switches over 10 s while something
+# covers it, at most 10 (a second of them would be 33 ticks).
+asleep_under() {
+    local asleep
+    asleep=$(context_switches_in "$2" 10)
+    echo "$1: $asleep context switches in 10 s"
+    ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s under $1"
+}
 
 case "$case_name" in
 picture)
@@ -229,20 +258,12 @@ asleep)
     cover=$last_pid
     wait_window xlogo "$window_seconds" >/dev/null
     sleep 1
-    asleep=$(context_switches_in "$saver" 10)
-    echo "covered: $asleep context switches in 10 s"
-    ((asleep <= 10)) || fail "the saver woke $asleep times in 10 s under a window covering it"
+    asleep_under "a window covering it" "$saver"
     alive "$saver" || fail "the saver ended under the covering window"
 
     end_process "$cover"
-    first="$(screenshot uncovered "$window")"
-    sleep 0.7
-    later="$(screenshot uncovered-later "$window")"
-    said="$(compare -metric RMSE "$first" "$later" null: 2>&1 || true)"
-    moved="$(sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' <<<"$said")"
+    picture_moves uncovered "$window"
     echo "uncovered: the picture changed by $moved within a second"
-    awk -v m="$moved" 'BEGIN { exit !(m > 0.01) }' ||
-        fail "the picture did not move within a second of being uncovered ($moved: $first, $later)"
 
     # Input still ends it while covered.
     start cover xlogo -geometry 640x480+0+0
@@ -250,6 +271,79 @@ asleep)
     sleep 1
     xdotool key a
     wait_end "$saver" 2 || fail "a key under the covering window did not end the saver within 2 s"
+    [[ "$exit_status" == 0 ]] || fail "status $exit_status after a key, not 0"
+    ;;
+
+unseen_grace)
+    # The cover is there first; the saver comes up over it, and the cover is
+    # raised again at once, early in the grace (the way a locker comes a
+    # second after the saver).
+    start cover xlogo -geometry 640x480+0+0
+    cover=$last_pid
+    cover_window="$(wait_window xlogo "$window_seconds")"
+    start saver "$glimmora" /s
+    saver=$last_pid
+    window="$(wait_window "Screen Saver" "$window_seconds")"
+    shown=$(date +%s%N)
+    xdotool windowraise "$cover_window"
+    late=$((($(date +%s%N) - shown) / 1000000))
+    echo "covered $late ms after the saver's window appeared"
+    # Hidden from well within the grace, the grace could not have ended
+    # before the cover came; a machine too slow for that shows nothing here.
+    ((late < 4000)) || skip "the cover came $late ms after the saver: past most of its grace"
+    # Hidden for longer than the grace lasts (6 s).
+    sleep "$grace_seconds"
+    alive "$saver" || fail "the saver ended under the cover"
+    end_process "$cover"
+    # Once it runs again it has read what came with being seen: the pointer
+    # found over it (Xvfb starts it in the middle of the screen).
+    picture_moves uncovered "$window"
+    xdotool mousemove 100 100
+    wait_end "$saver" 2 ||
+        fail "one pointer move after $grace_seconds s hidden did not end the saver within 2 s"
+    [[ "$exit_status" == 0 ]] || fail "status $exit_status after a pointer move, not 0"
+    echo "unseen_grace: one move ended it"
+    ;;
+
+composited)
+    command -v picom >/dev/null || skip "picom is not installed"
+    # No configuration file of the machine's or the user's: no fading, no shadows.
+    start compositor picom --backend xrender --config /dev/null
+    wait_window picom "$window_seconds" >/dev/null
+    start saver "$glimmora" /s
+    saver=$last_pid
+    window="$(wait_window "Screen Saver" "$window_seconds")"
+    wait_plasma composited 10 "$window" || fail "only $colours colours under the compositor within 10 s"
+    echo "seen: $(context_switches_in "$saver" 2) context switches in 2 s"
+
+    start cover xlogo -geometry 640x480+0+0
+    cover=$last_pid
+    wait_window xlogo "$window_seconds" >/dev/null
+    sleep 1
+    asleep_under "a window over all of it" "$saver"
+    alive "$saver" || fail "the saver ended under the covering window"
+    end_process "$cover"
+    picture_moves uncovered "$window"
+    echo "uncovered: the picture changed by $moved within a second"
+
+    if command -v i3lock >/dev/null; then
+        # An override-redirect window over everything, with the keyboard
+        # and the pointer grabbed.
+        start locker i3lock --nofork --color 203040
+        locker=$last_pid
+        wait_window i3lock "$window_seconds" >/dev/null
+        sleep 1
+        asleep_under i3lock "$saver"
+        alive "$saver" || fail "the saver ended under i3lock"
+        end_process "$locker"
+        picture_moves unlocked "$window"
+        echo "unlocked: the picture changed by $moved within a second"
+    else
+        echo "i3lock is not installed: the locker is not tried"
+    fi
+
+    end_after_grace "$saver" xdotool key a ||
+        fail "keys did not end the saver under the compositor ($inputs keys, each given 2 s)"
     [[ "$exit_status" == 0 ]] || fail "status $exit_status after a key, not 0"
     ;;
 

@@ -16,6 +16,7 @@ static_assert(WM_CONTEXTMENU == 0x007B && WM_KEYDOWN == 0x0100 && WM_SYSKEYDOWN 
 static_assert(WM_SYSCOMMAND == 0x0112 && WM_TIMER == 0x0113 && WM_MOUSEMOVE == 0x0200, "messages");
 static_assert(WM_LBUTTONDOWN == 0x0201 && WM_RBUTTONDOWN == 0x0204 && WM_MBUTTONDOWN == 0x0207,
               "messages");
+static_assert(WM_APP == 0x8000, "the program's own messages");
 static_assert(SC_CLOSE == 0xF060 && SC_NEXTWINDOW == 0xF040 && SC_PREVWINDOW == 0xF050 &&
                   SC_SCREENSAVE == 0xF140,
               "system commands");

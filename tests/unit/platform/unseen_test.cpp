@@ -1,10 +1,13 @@
 // While nothing the program shows can be seen, the message wait blocks until
-// an event comes instead of waking for the timers; seen again, each timer
-// ticks once and keeps going.
+// an event comes instead of waking for the timers; seen again, each window
+// is told how long it was unseen, then each timer ticks once and keeps going.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "platform/SeenAgain.h"
 #include "platform/headless/Headless.h"
 #include "platform/platform.h"
 #include "tests/unit/platform/HeadlessDisplay.h"
@@ -39,9 +42,13 @@ TEST_F(UnseenTest, TheWaitBlocksUntilSeenThenTheTimerTicksOnceAndGoesOn) {
         for (int i = 1; i <= c.ticksBefore; ++i) {
             EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, c.period * i}));
         }
+        const DWORD hiddenAt = headless::Now();
         headless::SetSeen(false);
         headless::ScheduleSeen(c.seenAt, true);
         const int before = headless::Waits();
+        EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{SeenAgainMessage, c.seenAt}));
+        EXPECT_EQ(last.hwnd, window);
+        EXPECT_EQ(last.wParam, static_cast<WPARAM>(c.seenAt - hiddenAt));
         EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, c.firstTick}));
         EXPECT_EQ(headless::Waits() - before, c.waits);
         EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, c.secondTick}));
@@ -57,7 +64,46 @@ TEST_F(UnseenTest, InputStillArrivesWhileUnseen) {
     EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_KEYDOWN, 2000}));
     EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_MOUSEMOVE, 2500}));
     EXPECT_EQ(headless::Waits(), 2);
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{SeenAgainMessage, 4000}));
     EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, 4000}));
+}
+
+// The pointer found over the window again comes with the change of sight, in
+// the same wait: the window must know it was unseen before it reads that.
+TEST_F(UnseenTest, SeenAgainComesBeforeTheInputThatCameWithIt) {
+    SetTimer(window, 200, 30, NULL);
+    headless::SetSeen(false);
+    headless::ScheduleSeen(7000, true);
+    headless::ScheduleInput(7000, headless::MouseMove(320, 240));
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{SeenAgainMessage, 7000}));
+    EXPECT_EQ(last.wParam, 7000u);
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_MOUSEMOVE, 7000}));
+    EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, 7000}));
+}
+
+// Every window of the program is told, once per stretch unseen, how long
+// that stretch lasted.
+TEST_F(UnseenTest, EachWindowIsToldOncePerStretch) {
+    const HWND second = glimmora::testing::OpenPlainWindow("SecondClass");
+    ASSERT_NE(second, nullptr);
+    SetTimer(window, 200, 30, NULL);
+    headless::ScheduleSeen(100, false);
+    headless::ScheduleSeen(1000, true);
+    headless::ScheduleSeen(1050, false);
+    headless::ScheduleSeen(9000, true);
+    std::vector<std::pair<HWND, WPARAM>> told;
+    while (headless::Now() < 9100) {
+        std::pair<UINT, DWORD> next = Next();
+        if (next.first == SeenAgainMessage) told.emplace_back(last.hwnd, last.wParam);
+        DispatchMessageA(&last);
+    }
+    const std::vector<std::pair<HWND, WPARAM>> expected = {
+        {window, 900}, {second, 900}, {window, 7950}, {second, 7950}};
+    EXPECT_EQ(told.size(), expected.size());
+    for (const auto& each : expected) {
+        EXPECT_NE(std::find(told.begin(), told.end(), each), told.end())
+            << "window " << each.first << " after " << each.second << " ms";
+    }
 }
 
 TEST_F(UnseenTest, HiddenAgainTheTicksStopAgain) {
@@ -66,9 +112,11 @@ TEST_F(UnseenTest, HiddenAgainTheTicksStopAgain) {
     headless::ScheduleSeen(1000, true);
     headless::ScheduleSeen(1050, false);
     headless::ScheduleSeen(9000, true);
-    for (DWORD expected : {30u, 60u, 90u, 1000u, 1030u, 9000u, 9030u}) {
-        EXPECT_EQ(Next(), (std::pair<UINT, DWORD>{WM_TIMER, expected}));
-    }
+    const std::pair<UINT, DWORD> expected[] = {
+        {WM_TIMER, 30},           {WM_TIMER, 60},   {WM_TIMER, 90},
+        {SeenAgainMessage, 1000}, {WM_TIMER, 1000}, {WM_TIMER, 1030},
+        {SeenAgainMessage, 9000}, {WM_TIMER, 9000}, {WM_TIMER, 9030}};
+    for (const auto& each : expected) EXPECT_EQ(Next(), each);
 }
 
 using UnseenDeathTest = UnseenTest;

@@ -127,6 +127,66 @@ TEST_F(SaverInput, WhileNobodySeesItNothingTicksAndAKeyStillEndsIt) {
     EXPECT_EQ(fakeEngine.releaseCalls, 1);
 }
 
+// The grace counts messages, and none come while nobody sees the saver. One
+// hidden for longer than the grace lasts (6 s) ends on the first input once
+// it is seen again; a shorter stretch leaves the grace to go on counting.
+TEST_F(SaverInput, HiddenForLongerThanTheGraceTheFirstInputEndsIt) {
+    struct Input {
+        DWORD at;
+        InputEvent event;
+    };
+    struct Case {
+        const char* name;
+        DWORD hiddenAt, seenAt;
+        std::vector<Input> inputs;
+        DWORD ends;
+    };
+    // Seen again, the pointer is found over the window where it is now (as
+    // the X11 and Wayland back-ends tell it): that move only records it.
+    const InputEvent found = hl::MouseMove(320, 240);
+    const Case cases[] = {
+        {"a key after 13 s hidden", 1000, 14000, {{14100, hl::KeyPress('A')}}, 14100},
+        {"a click after 13 s hidden", 1000, 14000, {{14100, hl::ButtonPress(0, 5, 5)}}, 14100},
+        {"one move from where the pointer was found",
+         1000,
+         14000,
+         {{14000, found}, {14100, hl::MouseMove(326, 240)}},
+         14100},
+        {"a small move from there keeps it",
+         1000,
+         14000,
+         {{14000, found}, {14100, hl::MouseMove(323, 240)}, {14200, hl::MouseMove(323, 241)}},
+         14200},
+        {"a key while still hidden is still in the grace",
+         1000,
+         14000,
+         {{10000, hl::KeyPress('A')}, {14100, hl::KeyPress('B')}},
+         14100},
+        {"hidden just past the grace", 1000, 7001, {{7100, hl::KeyPress('A')}}, 7100},
+        // Today's rule: the grace goes on counting ticks once seen again.
+        {"hidden for exactly the grace",
+         1000,
+         7000,
+         {{7100, hl::KeyPress('A')}, {12500, hl::KeyPress('B')}},
+         12500},
+        {"hidden for 2 s within the grace",
+         1000,
+         3000,
+         {{4000, hl::KeyPress('A')}, {9000, hl::KeyPress('B')}},
+         9000},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.name);
+        hl::ScheduleSeen(c.hiddenAt, false);
+        hl::ScheduleSeen(c.seenAt, true);
+        for (const Input& input : c.inputs) hl::ScheduleInput(input.at, input.event);
+        hl::ScheduleInput(Later * 4, hl::KeyPress(' '));  // ends a saver that kept going
+        EXPECT_EQ(RunFullScreen(), c.ends);
+        EXPECT_EQ(fakeEngine.releaseCalls, 1);
+    }
+}
+
 TEST_F(SaverInput, KeysAndButtonsDoNotCloseAPreview) {
     HWND parent = hl::AddForeignWindow(88, 200, 150);
     HWND window = CreateSaverWindow(200, 150, parent);
