@@ -26,6 +26,11 @@ constexpr double kLongestBusyMilliseconds = 50;
 constexpr DWORD kLongestWaitMilliseconds = 250;
 // How often a wait for nothing but messages looks again on the simulated clock.
 constexpr DWORD kIdlePollMilliseconds = 10;
+// The seeded clock runs ticks without a pause to catch up with the real one
+// by at most this much; a longer stall of the browser (a busy machine, a
+// long collection) is left out of the run's clock rather than made up in a
+// burst that would jump the picture ahead.
+constexpr double kLongestCatchUpMilliseconds = 90;
 
 DWORD WallClockMilliseconds() {
     using namespace std::chrono;
@@ -48,7 +53,9 @@ void WebBackend::BeginRun(RunKind kind) {
     startNoted_ = false;
     queued_.clear();
     runStart_ = emscripten_get_now();
-    asleepMilliseconds_ = 0;
+    stoppedMilliseconds_ = 0;
+    // A run that starts hidden starts with its clock standing still.
+    stoppedSince_ = runStart_;
     // A still page starts each run in the window on a complete picture.
     holdUntilReady_ = paused_ && kind == RunKind::InWindow;
     // Unseeded, the engine seeds itself with whatever the clock reads: the
@@ -106,6 +113,18 @@ void WebBackend::Show() {
     presenter_.Flush();
 }
 
+void WebBackend::SetHidden(bool hidden) {
+    const bool wasStopped = ClockStopped();
+    pageHidden_ = hidden;
+    ClockStopChanged(wasStopped, emscripten_get_now());
+}
+
+void WebBackend::ClockStopChanged(bool wasStopped, double now) {
+    const bool stopped = ClockStopped();
+    if (stopped && !wasStopped) stoppedSince_ = now;
+    if (!stopped && wasStopped) stoppedMilliseconds_ += now - stoppedSince_;
+}
+
 bool WebBackend::ShouldSleep() const {
     if (!queued_.empty()) return false;  // the run's end or input goes first
     if (pageHidden_) return true;
@@ -115,20 +134,22 @@ bool WebBackend::ShouldSleep() const {
 void WebBackend::SleepWhileStill() {
     if (!ShouldSleep()) return;
     Show();
-    asleepSince_ = emscripten_get_now();
+    bool wasStopped = ClockStopped();
     asleep_ = true;
+    ClockStopChanged(wasStopped, emscripten_get_now());
     // The page wakes the wait whenever it is shown, played, or leaves or
     // enters full screen; each wake looks again.
     while (ShouldSleep()) glimmora_page_sleep();
+    wasStopped = ClockStopped();
     asleep_ = false;
     const double now = emscripten_get_now();
-    asleepMilliseconds_ += now - asleepSince_;
+    ClockStopChanged(wasStopped, now);
     lastYield_ = now;
 }
 
 double WebBackend::RunMilliseconds() const {
     const double now = emscripten_get_now();
-    return now - runStart_ - asleepMilliseconds_ - (asleep_ ? now - asleepSince_ : 0);
+    return now - runStart_ - stoppedMilliseconds_ - (ClockStopped() ? now - stoppedSince_ : 0);
 }
 
 void WebBackend::NoteStarted() {
@@ -231,7 +252,11 @@ void WebBackend::WaitSeeded(DWORD timeout, EventSink& sink) {
     // catches up, so a tick takes its 30 ms.
     if (timeout != 0 && timeout != platform::kWaitForever) clock_.Advance(timeout);
     const double simulated = static_cast<double>(clock_.Now() - seed_);
-    const double lead = simulated - RunMilliseconds();
+    double lead = simulated - RunMilliseconds();
+    if (lead < -kLongestCatchUpMilliseconds) {
+        stoppedMilliseconds_ += -lead - kLongestCatchUpMilliseconds;
+        lead = -kLongestCatchUpMilliseconds;
+    }
     if (lead >= 1) {
         Yield(static_cast<DWORD>(std::min<double>(lead, kLongestWaitMilliseconds)));
     } else if (timeout == platform::kWaitForever) {
