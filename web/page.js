@@ -167,9 +167,26 @@ var LibraryGlimmoraPage = {
 
     fillWindow: function (why) {
       GlimmoraPage.filling = true;
-      GlimmoraPage.note(why + ' After its first few seconds, a tap, a click or a key ends ' +
-                        'it; Escape ends it at once.');
+      GlimmoraPage.note(why + ' ' + GlimmoraPage.howToEnd());
       GlimmoraPage.fullScreenChanged();
+    },
+
+    // How the saver filling the window ends, in the words of the device in
+    // hand: a touch screen alone has no keys or mouse to speak of, and a
+    // device with a mouse or a touchpad has keys as a rule.
+    howToEnd: function () {
+      var media = function (query) {
+        return !!window.matchMedia && window.matchMedia(query).matches;
+      };
+      var touch = media('(any-pointer: coarse)');
+      // A browser that names no pointer at all is taken for a computer's.
+      var mouse = media('(any-pointer: fine)') || !touch;
+      var ways = touch ? ['a tap'] : [];
+      if (mouse) ways.push('a click', 'a move of the mouse', 'a key');
+      var last = ways.pop();
+      var text = 'After its first few seconds, ' +
+                 (ways.length ? ways.join(', ') + ' or ' + last : last) + ' ends it';
+      return mouse ? text + '; Escape ends it at once.' : text + '.';
     },
 
     leaveFullScreen: function () {
@@ -336,7 +353,22 @@ var LibraryGlimmoraPage = {
         GlimmoraPage.rouse();
       });
       document.addEventListener('pointermove', GlimmoraPage.wake);
-      document.addEventListener('pointerdown', GlimmoraPage.wake);
+      // A tap on faded controls brings them back and presses nothing: the
+      // browser finds what a tap clicks only once the finger is lifted, when
+      // the controls are back and take taps again.
+      var controls = document.getElementById('controls');
+      var swallowClick = false;
+      document.addEventListener('pointerdown', function () {
+        swallowClick = getComputedStyle(controls).pointerEvents === 'none';
+        GlimmoraPage.wake();
+      }, true);
+      document.addEventListener('click', function (event) {
+        if (swallowClick && controls.contains(event.target)) {
+          event.stopPropagation();
+          event.preventDefault();
+        }
+        swallowClick = false;
+      }, true);
       document.getElementById('full-screen').addEventListener('click',
                                                               GlimmoraPage.enterFullScreen);
       document.getElementById('pause').addEventListener('click', function () {
