@@ -521,6 +521,30 @@ var LibraryGlimmoraPage = {
     });
   },
 
+  // A message to a channel of the page's own is a task of its own that
+  // comes as soon as the browser is free, where a timer's would wait at
+  // least 4 ms once timers nest.
+  $glimmoraSoon: function (callback) {
+    if (!glimmoraSoon.channel) {
+      glimmoraSoon.waiting = [];
+      glimmoraSoon.channel = new MessageChannel();
+      glimmoraSoon.channel.port1.onmessage = function () {
+        glimmoraSoon.waiting.shift()();
+      };
+    }
+    glimmoraSoon.waiting.push(callback);
+    glimmoraSoon.channel.port2.postMessage(0);
+  },
+
+  glimmora_page_yield__deps: ['$glimmoraSoon'],
+  glimmora_page_yield: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      glimmoraSoon(function () {
+        wakeUp();
+      });
+    });
+  },
+
   glimmora_page_trouble: function (text) {
     glimmoraTrouble(UTF8ToString(text));
   },

@@ -19,9 +19,12 @@ using platform::Size;
 
 namespace {
 
-// While the program is busy (ticks that take their whole period), the
-// browser still gets its turn this often, to show the canvas and take input.
-constexpr double kLongestBusyMilliseconds = 50;
+// While the program is busy (starting, a tick drawing rows for its whole
+// budget), the browser still gets its turn this often, to show the canvas
+// and take input: every task of the page's main thread stays far below the
+// 50 ms a browser counts as a long task, on a phone four times slower too.
+// The program looks at the clock once a row, so it yields between rows.
+constexpr double kLongestBusyMilliseconds = 8;
 // A wait without a timer returns this often, so the program looks again.
 constexpr DWORD kLongestWaitMilliseconds = 250;
 // How often a wait for nothing but messages looks again on the simulated clock.
@@ -139,7 +142,7 @@ void WebBackend::SleepWhileStill() {
     ClockStopChanged(wasStopped, emscripten_get_now());
     // The page wakes the wait whenever it is shown, played, or leaves or
     // enters full screen; each wake looks again.
-    while (ShouldSleep()) glimmora_page_sleep();
+    while (ShouldSleep()) Suspend(glimmora_page_sleep);
     wasStopped = ClockStopped();
     asleep_ = false;
     const double now = emscripten_get_now();
@@ -159,8 +162,21 @@ void WebBackend::NoteStarted() {
 }
 
 void WebBackend::Yield(DWORD milliseconds) {
-    emscripten_sleep(milliseconds);
+    Suspend([milliseconds] {
+        if (milliseconds == 0) {
+            glimmora_page_yield();
+        } else {
+            emscripten_sleep(milliseconds);
+        }
+    });
     lastYield_ = emscripten_get_now();
+}
+
+template <typename Wait>
+void WebBackend::Suspend(Wait wait) {
+    suspended_ = true;
+    wait();
+    suspended_ = false;
 }
 
 bool WebBackend::IsOpen(NativeId window) const {
@@ -207,6 +223,9 @@ bool WebBackend::Raise(NativeId window) {
 }
 
 DWORD WebBackend::Milliseconds() {
+    // Whatever the program does, it reads the clock often (the engine once a
+    // row): the place to let the browser in when it has been kept out.
+    YieldWhenBusy();
     if (clockKind_ != ClockKind::Real) return clock_.Now();
     return seed_ + static_cast<DWORD>(static_cast<std::uint64_t>(RunMilliseconds()));
 }
@@ -228,6 +247,9 @@ void WebBackend::WaitEvents(DWORD timeout, EventSink& sink) {
 }
 
 void WebBackend::YieldWhenBusy() {
+    // The page's script calls into the program while it is suspended (the
+    // state, input); none of that may suspend it a second time.
+    if (suspended_) return;
     if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) Yield(0);
 }
 
@@ -276,7 +298,7 @@ void WebBackend::WaitSimulated(DWORD timeout, EventSink& sink) {
             idleNoted = true;
         }
         // advance() and input wake the wait.
-        glimmora_page_sleep();
+        Suspend(glimmora_page_sleep);
         lastYield_ = emscripten_get_now();
         if (Deliver(sink)) return;
     }

@@ -124,6 +124,9 @@ class WebBackend final : public platform::Backend {
     // Lets the browser in when the program has kept it out for too long.
     void YieldWhenBusy();
     void Yield(DWORD milliseconds);
+    // Runs `wait`, which suspends the program and gives the browser its turn.
+    template <typename Wait>
+    void Suspend(Wait wait);
     void NoteStarted();
     bool IsOpen(platform::NativeId window) const;
 
@@ -150,6 +153,7 @@ class WebBackend final : public platform::Backend {
     platform::NativeId nextWindow_ = 1;
     std::vector<platform::InputEvent> queued_;
     double lastYield_ = 0;
+    bool suspended_ = false;  // within a wait that gave the browser its turn
     CanvasPresenter presenter_;
 };
 
