@@ -4,12 +4,17 @@
 // program owns everything the saver decides, and the letterbox rule.
 var LibraryGlimmoraPage = {
   $GlimmoraPage: {
+    // The saver's window: the whole page, in device pixels; black where the
+    // picture is not (the bars), and what input lands on.
     canvas: null,
     context: null,
-    // The last picture shown, at its own size: drawn again when the page
-    // changes size, whatever the program is doing.
-    frame: null,
-    frameContext: null,
+    // The picture at its own size (640 x 480), laid over the window in the
+    // place the letterbox rule gives and scaled there by the browser's
+    // compositor: a frame costs the page's main thread one picture's pixels,
+    // however large the screen, and nothing is scaled on it.
+    picture: null,
+    pictureContext: null,
+    stage: null,  // the window and the picture: what goes full screen
     hasFrame: false,
     laidOut: false,
     // The picture handed over by the program, drawn at the screen's next
@@ -31,7 +36,7 @@ var LibraryGlimmoraPage = {
     rouser: null,
     afterFirstPicture: function () {},
 
-    // Keeps the canvas's pixels one for one with the device's.
+    // Keeps the window's pixels one for one with the device's.
     fit: function () {
       var canvas = GlimmoraPage.canvas;
       var ratio = window.devicePixelRatio || 1;
@@ -44,23 +49,26 @@ var LibraryGlimmoraPage = {
       }
     },
 
-    // The picture in the place the program's letterbox rule gives, the
-    // bars around it black.
+    // The picture in the place the program's letterbox rule gives (device
+    // pixels, set in CSS pixels), over the window's black.
     draw: function () {
       GlimmoraPage.fit();
+      if (GlimmoraPage.laidOut) return;
       var canvas = GlimmoraPage.canvas;
       var context = GlimmoraPage.context;
-      if (!GlimmoraPage.laidOut) {
-        context.fillStyle = '#000';
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        GlimmoraPage.laidOut = true;
-      }
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      GlimmoraPage.laidOut = true;
       if (!GlimmoraPage.hasFrame) return;
-      var frame = GlimmoraPage.frame;
-      var place = _glimmora_place(frame.width, frame.height, canvas.width, canvas.height) >> 2;
-      context.imageSmoothingEnabled = false;
-      context.drawImage(frame, 0, 0, frame.width, frame.height, HEAP32[place],
-                        HEAP32[place + 1], HEAP32[place + 2], HEAP32[place + 3]);
+      var picture = GlimmoraPage.picture;
+      var place = _glimmora_place(picture.width, picture.height, canvas.width, canvas.height) >> 2;
+      var ratio = window.devicePixelRatio || 1;
+      var style = picture.style;
+      style.left = HEAP32[place] / ratio + 'px';
+      style.top = HEAP32[place + 1] / ratio + 'px';
+      style.width = HEAP32[place + 2] / ratio + 'px';
+      style.height = HEAP32[place + 3] / ratio + 'px';
+      style.visibility = 'visible';
     },
 
     requestDraw: function () {
@@ -69,23 +77,24 @@ var LibraryGlimmoraPage = {
       requestAnimationFrame(GlimmoraPage.onFrame);
     },
 
-    // The screen's frame: the latest picture onto the canvas, once.
+    // The screen's frame: the latest picture onto its canvas, once.
     onFrame: function () {
       GlimmoraPage.drawRequested = false;
       var shown = GlimmoraPage.pending;
       if (shown) {
         GlimmoraPage.pending = null;
-        var frame = GlimmoraPage.frame;
-        if (frame.width !== shown.width || frame.height !== shown.height) {
-          frame.width = shown.width;
-          frame.height = shown.height;
+        var picture = GlimmoraPage.picture;
+        if (picture.width !== shown.width || picture.height !== shown.height ||
+            !GlimmoraPage.hasFrame) {
+          picture.width = shown.width;
+          picture.height = shown.height;
+          GlimmoraPage.hasFrame = true;
           GlimmoraPage.laidOut = false;
         }
         var pixels = new Uint8ClampedArray(HEAPU8.buffer, shown.rgba,
                                            shown.width * shown.height * 4);
-        GlimmoraPage.frameContext.putImageData(new ImageData(pixels, shown.width, shown.height),
-                                               0, 0);
-        GlimmoraPage.hasFrame = true;
+        GlimmoraPage.pictureContext.putImageData(
+            new ImageData(pixels, shown.width, shown.height), 0, 0);
         if (shown.lit && GlimmoraPage.firstLitAt === null) {
           GlimmoraPage.firstLitAt = performance.now();
           GlimmoraPage.afterFirstPicture();
@@ -129,7 +138,7 @@ var LibraryGlimmoraPage = {
     // The saver's full-screen run: the browser's full screen, or the window
     // filled where there is none.
     inFullScreen: function () {
-      return GlimmoraPage.filling || GlimmoraPage.fullScreenElement() === GlimmoraPage.canvas;
+      return GlimmoraPage.filling || GlimmoraPage.fullScreenElement() === GlimmoraPage.stage;
     },
 
     fullScreenChanged: function () {
@@ -143,8 +152,8 @@ var LibraryGlimmoraPage = {
     },
 
     enterFullScreen: function () {
-      var canvas = GlimmoraPage.canvas;
-      var request = canvas.requestFullscreen || canvas.webkitRequestFullscreen;
+      var stage = GlimmoraPage.stage;
+      var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
       if (!request) {
         GlimmoraPage.fillWindow('This browser cannot show the page on the whole screen, so ' +
                                 'the saver fills the window instead.');
@@ -152,7 +161,7 @@ var LibraryGlimmoraPage = {
       }
       var asked;
       try {
-        asked = request.call(canvas, {navigationUI: 'hide'});
+        asked = request.call(stage, {navigationUI: 'hide'});
       } catch (error) {
         asked = Promise.reject(error);
       }
@@ -389,8 +398,9 @@ var LibraryGlimmoraPage = {
     var canvas = document.getElementById('screen');
     GlimmoraPage.canvas = canvas;
     GlimmoraPage.context = canvas.getContext('2d', {alpha: false});
-    GlimmoraPage.frame = document.createElement('canvas');
-    GlimmoraPage.frameContext = GlimmoraPage.frame.getContext('2d');
+    GlimmoraPage.picture = document.getElementById('picture');
+    GlimmoraPage.pictureContext = GlimmoraPage.picture.getContext('2d', {alpha: false});
+    GlimmoraPage.stage = document.getElementById('stage');
     GlimmoraPage.keepAwake = keepAwake !== 0;
     GlimmoraPage.listen();
     GlimmoraPage.wake();
