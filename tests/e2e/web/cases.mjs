@@ -402,10 +402,17 @@ const kCases = {
         });
       }),
     });
-    const sample = () => page.evaluate(() =>
-      ({at: performance.now(), log: window.visibilityLog.slice(), ...window.glimmora.status()}));
+    // The page's state, and the time on the page's clock (performance.now)
+    // taken before it (`first`) or after it.
+    const sample = (first = false) => page.evaluate((first) => {
+      const at = performance.now();
+      const state = window.glimmora.status();
+      return {...state, at: first ? at : performance.now(), log: window.visibilityLog.slice()};
+    }, first);
     await t.waitForStatus(page, (s) => s.ticks >= 20 && s.frames >= 20, 'the first ticks');
-    const before = await sample();
+    // Taken first here and after the state below, the times bound the
+    // run's clock from above.
+    const before = await sample(true);
     const other = await browser.newPage();
     await other.bringToFront();
     const asleep = await t.waitForStatus(page, (s) => s.hidden && s.asleep, 'falling asleep', 5);
@@ -428,9 +435,10 @@ const kCases = {
     t.check(last.ticks >= later.ticks + 5, `shown again, ${last.ticks - later.ticks} ticks in 1.5 s`);
     for (const now of samples) {
       // Where it was: the run's clock moved on no more than the time the
-      // page was seen (1 ms for the status's rounding).
+      // page was seen; 5 ms for the status's rounding and for the page's
+      // own listener, which hears of a change a moment after the test's.
       const seen = now.at - before.at - (now.at > shownAt ? shownAt - hiddenAt : now.at - hiddenAt);
-      t.check(now.awakeMs - before.awakeMs <= seen + 1,
+      t.check(now.awakeMs - before.awakeMs <= seen + 5,
               `${(now.at - shownAt).toFixed(0)} ms after showing, the run's clock moved on ` +
               `${(now.awakeMs - before.awakeMs).toFixed(0)} ms while the page was seen for ` +
               `${seen.toFixed(0)} ms`);

@@ -205,17 +205,34 @@ export function sleep(milliseconds) {
   return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
 
-// The canvas's pixels: {width, height, rgba} (rgba a Buffer, 4 bytes a pixel).
+// What the page shows, in device pixels: {width, height, rgba} (rgba a
+// Buffer, 4 bytes a pixel). The page's window (the canvas #screen: black
+// bars, anything the saver drew on it) with the picture (the canvas
+// #picture, which the browser scales into its place) laid over it where
+// the page placed it, to the device pixel.
 export async function canvasPixels(page) {
   const {width, height, base64} = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const screen = document.getElementById('screen');
+    const picture = document.getElementById('picture');
+    const shown = document.createElement('canvas');
+    shown.width = screen.width;
+    shown.height = screen.height;
+    const context = shown.getContext('2d');
+    context.drawImage(screen, 0, 0);
+    if (getComputedStyle(picture).visibility === 'visible') {
+      const ratio = window.devicePixelRatio || 1;
+      const at = (value) => Math.round(parseFloat(value) * ratio);
+      const style = picture.style;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, at(style.left), at(style.top), at(style.width), at(style.height));
+    }
+    const data = context.getImageData(0, 0, shown.width, shown.height).data;
     let text = '';
     const chunk = 0x8000;
     for (let i = 0; i < data.length; i += chunk) {
       text += String.fromCharCode.apply(null, data.subarray(i, i + chunk));
     }
-    return {width: canvas.width, height: canvas.height, base64: btoa(text)};
+    return {width: shown.width, height: shown.height, base64: btoa(text)};
   });
   return {width, height, rgba: Buffer.from(base64, 'base64')};
 }
