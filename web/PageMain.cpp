@@ -57,6 +57,11 @@ void Log(int level, const std::string& line) {
 }  // namespace
 
 int main() {
+    // The page's script was read and the module instantiated in the task
+    // that starts the program: the browser gets its turn before the program
+    // starts, and again once the page is set up, so no task of the page's
+    // start is long.
+    glimmora_page_yield();
     char* query = glimmora_page_query();
     const glimmora::web::PageOptions options =
         glimmora::web::ParsePageOptions(query ? query : "", glimmora::web::kThisPage);
@@ -77,6 +82,7 @@ int main() {
     // A still page shows the first picture complete and in full colour.
     backend.SetPictureReady([] { return theSaver.imageDone != 0 && theSaver.fadeLevel == 0; });
     glimmora_page_start(options.simulatedClock ? 1 : 0, options.keepAwake ? 1 : 0);
+    glimmora_page_yield();
 
     char command[] = "/s";
     RunKind kind = RunKind::InWindow;

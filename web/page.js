@@ -4,12 +4,17 @@
 // program owns everything the saver decides, and the letterbox rule.
 var LibraryGlimmoraPage = {
   $GlimmoraPage: {
+    // The saver's window: the whole page, in device pixels; black where the
+    // picture is not (the bars), and what input lands on.
     canvas: null,
     context: null,
-    // The last picture shown, at its own size: drawn again when the page
-    // changes size, whatever the program is doing.
-    frame: null,
-    frameContext: null,
+    // The picture at its own size (640 x 480), laid over the window in the
+    // place the letterbox rule gives and scaled there by the browser's
+    // compositor: a frame costs the page's main thread one picture's pixels,
+    // however large the screen, and nothing is scaled on it.
+    picture: null,
+    pictureContext: null,
+    stage: null,  // the window and the picture: what goes full screen
     hasFrame: false,
     laidOut: false,
     // The picture handed over by the program, drawn at the screen's next
@@ -31,7 +36,7 @@ var LibraryGlimmoraPage = {
     rouser: null,
     afterFirstPicture: function () {},
 
-    // Keeps the canvas's pixels one for one with the device's.
+    // Keeps the window's pixels one for one with the device's.
     fit: function () {
       var canvas = GlimmoraPage.canvas;
       var ratio = window.devicePixelRatio || 1;
@@ -44,23 +49,26 @@ var LibraryGlimmoraPage = {
       }
     },
 
-    // The picture in the place the program's letterbox rule gives, the
-    // bars around it black.
+    // The picture in the place the program's letterbox rule gives (device
+    // pixels, set in CSS pixels), over the window's black.
     draw: function () {
       GlimmoraPage.fit();
+      if (GlimmoraPage.laidOut) return;
       var canvas = GlimmoraPage.canvas;
       var context = GlimmoraPage.context;
-      if (!GlimmoraPage.laidOut) {
-        context.fillStyle = '#000';
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        GlimmoraPage.laidOut = true;
-      }
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      GlimmoraPage.laidOut = true;
       if (!GlimmoraPage.hasFrame) return;
-      var frame = GlimmoraPage.frame;
-      var place = _glimmora_place(frame.width, frame.height, canvas.width, canvas.height) >> 2;
-      context.imageSmoothingEnabled = false;
-      context.drawImage(frame, 0, 0, frame.width, frame.height, HEAP32[place],
-                        HEAP32[place + 1], HEAP32[place + 2], HEAP32[place + 3]);
+      var picture = GlimmoraPage.picture;
+      var place = _glimmora_place(picture.width, picture.height, canvas.width, canvas.height) >> 2;
+      var ratio = window.devicePixelRatio || 1;
+      var style = picture.style;
+      style.left = HEAP32[place] / ratio + 'px';
+      style.top = HEAP32[place + 1] / ratio + 'px';
+      style.width = HEAP32[place + 2] / ratio + 'px';
+      style.height = HEAP32[place + 3] / ratio + 'px';
+      style.visibility = 'visible';
     },
 
     requestDraw: function () {
@@ -69,23 +77,24 @@ var LibraryGlimmoraPage = {
       requestAnimationFrame(GlimmoraPage.onFrame);
     },
 
-    // The screen's frame: the latest picture onto the canvas, once.
+    // The screen's frame: the latest picture onto its canvas, once.
     onFrame: function () {
       GlimmoraPage.drawRequested = false;
       var shown = GlimmoraPage.pending;
       if (shown) {
         GlimmoraPage.pending = null;
-        var frame = GlimmoraPage.frame;
-        if (frame.width !== shown.width || frame.height !== shown.height) {
-          frame.width = shown.width;
-          frame.height = shown.height;
+        var picture = GlimmoraPage.picture;
+        if (picture.width !== shown.width || picture.height !== shown.height ||
+            !GlimmoraPage.hasFrame) {
+          picture.width = shown.width;
+          picture.height = shown.height;
+          GlimmoraPage.hasFrame = true;
           GlimmoraPage.laidOut = false;
         }
         var pixels = new Uint8ClampedArray(HEAPU8.buffer, shown.rgba,
                                            shown.width * shown.height * 4);
-        GlimmoraPage.frameContext.putImageData(new ImageData(pixels, shown.width, shown.height),
-                                               0, 0);
-        GlimmoraPage.hasFrame = true;
+        GlimmoraPage.pictureContext.putImageData(
+            new ImageData(pixels, shown.width, shown.height), 0, 0);
         if (shown.lit && GlimmoraPage.firstLitAt === null) {
           GlimmoraPage.firstLitAt = performance.now();
           GlimmoraPage.afterFirstPicture();
@@ -129,7 +138,7 @@ var LibraryGlimmoraPage = {
     // The saver's full-screen run: the browser's full screen, or the window
     // filled where there is none.
     inFullScreen: function () {
-      return GlimmoraPage.filling || GlimmoraPage.fullScreenElement() === GlimmoraPage.canvas;
+      return GlimmoraPage.filling || GlimmoraPage.fullScreenElement() === GlimmoraPage.stage;
     },
 
     fullScreenChanged: function () {
@@ -143,8 +152,8 @@ var LibraryGlimmoraPage = {
     },
 
     enterFullScreen: function () {
-      var canvas = GlimmoraPage.canvas;
-      var request = canvas.requestFullscreen || canvas.webkitRequestFullscreen;
+      var stage = GlimmoraPage.stage;
+      var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
       if (!request) {
         GlimmoraPage.fillWindow('This browser cannot show the page on the whole screen, so ' +
                                 'the saver fills the window instead.');
@@ -152,7 +161,7 @@ var LibraryGlimmoraPage = {
       }
       var asked;
       try {
-        asked = request.call(canvas, {navigationUI: 'hide'});
+        asked = request.call(stage, {navigationUI: 'hide'});
       } catch (error) {
         asked = Promise.reject(error);
       }
@@ -167,9 +176,26 @@ var LibraryGlimmoraPage = {
 
     fillWindow: function (why) {
       GlimmoraPage.filling = true;
-      GlimmoraPage.note(why + ' After its first few seconds, a tap, a click or a key ends ' +
-                        'it; Escape ends it at once.');
+      GlimmoraPage.note(why + ' ' + GlimmoraPage.howToEnd());
       GlimmoraPage.fullScreenChanged();
+    },
+
+    // How the saver filling the window ends, in the words of the device in
+    // hand: a touch screen alone has no keys or mouse to speak of, and a
+    // device with a mouse or a touchpad has keys as a rule.
+    howToEnd: function () {
+      var media = function (query) {
+        return !!window.matchMedia && window.matchMedia(query).matches;
+      };
+      var touch = media('(any-pointer: coarse)');
+      // A browser that names no pointer at all is taken for a computer's.
+      var mouse = media('(any-pointer: fine)') || !touch;
+      var ways = touch ? ['a tap'] : [];
+      if (mouse) ways.push('a click', 'a move of the mouse', 'a key');
+      var last = ways.pop();
+      var text = 'After its first few seconds, ' +
+                 (ways.length ? ways.join(', ') + ' or ' + last : last) + ' ends it';
+      return mouse ? text + '; Escape ends it at once.' : text + '.';
     },
 
     leaveFullScreen: function () {
@@ -336,7 +362,22 @@ var LibraryGlimmoraPage = {
         GlimmoraPage.rouse();
       });
       document.addEventListener('pointermove', GlimmoraPage.wake);
-      document.addEventListener('pointerdown', GlimmoraPage.wake);
+      // A tap on faded controls brings them back and presses nothing: the
+      // browser finds what a tap clicks only once the finger is lifted, when
+      // the controls are back and take taps again.
+      var controls = document.getElementById('controls');
+      var swallowClick = false;
+      document.addEventListener('pointerdown', function () {
+        swallowClick = getComputedStyle(controls).pointerEvents === 'none';
+        GlimmoraPage.wake();
+      }, true);
+      document.addEventListener('click', function (event) {
+        if (swallowClick && controls.contains(event.target)) {
+          event.stopPropagation();
+          event.preventDefault();
+        }
+        swallowClick = false;
+      }, true);
       document.getElementById('full-screen').addEventListener('click',
                                                               GlimmoraPage.enterFullScreen);
       document.getElementById('pause').addEventListener('click', function () {
@@ -357,8 +398,9 @@ var LibraryGlimmoraPage = {
     var canvas = document.getElementById('screen');
     GlimmoraPage.canvas = canvas;
     GlimmoraPage.context = canvas.getContext('2d', {alpha: false});
-    GlimmoraPage.frame = document.createElement('canvas');
-    GlimmoraPage.frameContext = GlimmoraPage.frame.getContext('2d');
+    GlimmoraPage.picture = document.getElementById('picture');
+    GlimmoraPage.pictureContext = GlimmoraPage.picture.getContext('2d', {alpha: false});
+    GlimmoraPage.stage = document.getElementById('stage');
     GlimmoraPage.keepAwake = keepAwake !== 0;
     GlimmoraPage.listen();
     GlimmoraPage.wake();
@@ -486,6 +528,30 @@ var LibraryGlimmoraPage = {
   glimmora_page_sleep: function () {
     Asyncify.handleSleep(function (wakeUp) {
       GlimmoraPage.rouser = wakeUp;
+    });
+  },
+
+  // A message to a channel of the page's own is a task of its own that
+  // comes as soon as the browser is free, where a timer's would wait at
+  // least 4 ms once timers nest.
+  $glimmoraSoon: function (callback) {
+    if (!glimmoraSoon.channel) {
+      glimmoraSoon.waiting = [];
+      glimmoraSoon.channel = new MessageChannel();
+      glimmoraSoon.channel.port1.onmessage = function () {
+        glimmoraSoon.waiting.shift()();
+      };
+    }
+    glimmoraSoon.waiting.push(callback);
+    glimmoraSoon.channel.port2.postMessage(0);
+  },
+
+  glimmora_page_yield__deps: ['$glimmoraSoon'],
+  glimmora_page_yield: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      glimmoraSoon(function () {
+        wakeUp();
+      });
     });
   },
 

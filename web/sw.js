@@ -8,9 +8,14 @@ const kCache = 'glimmora-@PAGE_VERSION@';
 const kFiles = ['index.html', 'index.js', 'index.wasm', 'manifest.webmanifest',
                 'icon-192.png', 'icon-512.png'];
 
+// The files come from the server, past the browser's HTTP cache: a server
+// that sends no Cache-Control (python3 -m http.server, many static hosts)
+// lets the browser reuse files it fetched before, and a new worker would
+// then keep the old build's files under the new build's name, for good.
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache)
-                      .then((cache) => cache.addAll(kFiles))
+                      .then((cache) => cache.addAll(
+                                kFiles.map((file) => new Request(file, {cache: 'reload'}))))
                       .then(() => self.skipWaiting()));
 });
 

@@ -40,6 +40,9 @@ void glimmora_page_idle(int ticks);
 // Gives the browser its turn until the page wakes the program (shown
 // again, played, full screen entered or left, input, ticks granted).
 void glimmora_page_sleep();
+// Gives the browser its turn and goes on as soon as it has had it: a task
+// of its own, without a timer's delay.
+void glimmora_page_yield();
 // Says on the page, in plain words, why the saver cannot go on.
 void glimmora_page_trouble(const char* text);
 }

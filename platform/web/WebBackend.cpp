@@ -19,13 +19,21 @@ using platform::Size;
 
 namespace {
 
-// While the program is busy (ticks that take their whole period), the
-// browser still gets its turn this often, to show the canvas and take input.
-constexpr double kLongestBusyMilliseconds = 50;
+// While the program is busy (starting, a tick drawing rows for its whole
+// budget), the browser still gets its turn this often, to show the canvas
+// and take input: every task of the page's main thread stays far below the
+// 50 ms a browser counts as a long task, on a phone four times slower too.
+// The program looks at the clock once a row, so it yields between rows.
+constexpr double kLongestBusyMilliseconds = 8;
 // A wait without a timer returns this often, so the program looks again.
 constexpr DWORD kLongestWaitMilliseconds = 250;
 // How often a wait for nothing but messages looks again on the simulated clock.
 constexpr DWORD kIdlePollMilliseconds = 10;
+// The seeded clock runs ticks without a pause to catch up with the real one
+// by at most this much; a longer stall of the browser (a busy machine, a
+// long collection) is left out of the run's clock rather than made up in a
+// burst that would jump the picture ahead.
+constexpr double kLongestCatchUpMilliseconds = 90;
 
 DWORD WallClockMilliseconds() {
     using namespace std::chrono;
@@ -48,7 +56,9 @@ void WebBackend::BeginRun(RunKind kind) {
     startNoted_ = false;
     queued_.clear();
     runStart_ = emscripten_get_now();
-    asleepMilliseconds_ = 0;
+    stoppedMilliseconds_ = 0;
+    // A run that starts hidden starts with its clock standing still.
+    stoppedSince_ = runStart_;
     // A still page starts each run in the window on a complete picture.
     holdUntilReady_ = paused_ && kind == RunKind::InWindow;
     // Unseeded, the engine seeds itself with whatever the clock reads: the
@@ -106,6 +116,18 @@ void WebBackend::Show() {
     presenter_.Flush();
 }
 
+void WebBackend::SetHidden(bool hidden) {
+    const bool wasStopped = ClockStopped();
+    pageHidden_ = hidden;
+    ClockStopChanged(wasStopped, emscripten_get_now());
+}
+
+void WebBackend::ClockStopChanged(bool wasStopped, double now) {
+    const bool stopped = ClockStopped();
+    if (stopped && !wasStopped) stoppedSince_ = now;
+    if (!stopped && wasStopped) stoppedMilliseconds_ += now - stoppedSince_;
+}
+
 bool WebBackend::ShouldSleep() const {
     if (!queued_.empty()) return false;  // the run's end or input goes first
     if (pageHidden_) return true;
@@ -115,20 +137,22 @@ bool WebBackend::ShouldSleep() const {
 void WebBackend::SleepWhileStill() {
     if (!ShouldSleep()) return;
     Show();
-    asleepSince_ = emscripten_get_now();
+    bool wasStopped = ClockStopped();
     asleep_ = true;
+    ClockStopChanged(wasStopped, emscripten_get_now());
     // The page wakes the wait whenever it is shown, played, or leaves or
     // enters full screen; each wake looks again.
-    while (ShouldSleep()) glimmora_page_sleep();
+    while (ShouldSleep()) Suspend(glimmora_page_sleep);
+    wasStopped = ClockStopped();
     asleep_ = false;
     const double now = emscripten_get_now();
-    asleepMilliseconds_ += now - asleepSince_;
+    ClockStopChanged(wasStopped, now);
     lastYield_ = now;
 }
 
 double WebBackend::RunMilliseconds() const {
     const double now = emscripten_get_now();
-    return now - runStart_ - asleepMilliseconds_ - (asleep_ ? now - asleepSince_ : 0);
+    return now - runStart_ - stoppedMilliseconds_ - (ClockStopped() ? now - stoppedSince_ : 0);
 }
 
 void WebBackend::NoteStarted() {
@@ -138,8 +162,21 @@ void WebBackend::NoteStarted() {
 }
 
 void WebBackend::Yield(DWORD milliseconds) {
-    emscripten_sleep(milliseconds);
+    Suspend([milliseconds] {
+        if (milliseconds == 0) {
+            glimmora_page_yield();
+        } else {
+            emscripten_sleep(milliseconds);
+        }
+    });
     lastYield_ = emscripten_get_now();
+}
+
+template <typename Wait>
+void WebBackend::Suspend(Wait wait) {
+    suspended_ = true;
+    wait();
+    suspended_ = false;
 }
 
 bool WebBackend::IsOpen(NativeId window) const {
@@ -186,6 +223,9 @@ bool WebBackend::Raise(NativeId window) {
 }
 
 DWORD WebBackend::Milliseconds() {
+    // Whatever the program does, it reads the clock often (the engine once a
+    // row): the place to let the browser in when it has been kept out.
+    YieldWhenBusy();
     if (clockKind_ != ClockKind::Real) return clock_.Now();
     return seed_ + static_cast<DWORD>(static_cast<std::uint64_t>(RunMilliseconds()));
 }
@@ -207,6 +247,9 @@ void WebBackend::WaitEvents(DWORD timeout, EventSink& sink) {
 }
 
 void WebBackend::YieldWhenBusy() {
+    // The page's script calls into the program while it is suspended (the
+    // state, input); none of that may suspend it a second time.
+    if (suspended_) return;
     if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) Yield(0);
 }
 
@@ -231,7 +274,11 @@ void WebBackend::WaitSeeded(DWORD timeout, EventSink& sink) {
     // catches up, so a tick takes its 30 ms.
     if (timeout != 0 && timeout != platform::kWaitForever) clock_.Advance(timeout);
     const double simulated = static_cast<double>(clock_.Now() - seed_);
-    const double lead = simulated - RunMilliseconds();
+    double lead = simulated - RunMilliseconds();
+    if (lead < -kLongestCatchUpMilliseconds) {
+        stoppedMilliseconds_ += -lead - kLongestCatchUpMilliseconds;
+        lead = -kLongestCatchUpMilliseconds;
+    }
     if (lead >= 1) {
         Yield(static_cast<DWORD>(std::min<double>(lead, kLongestWaitMilliseconds)));
     } else if (timeout == platform::kWaitForever) {
@@ -251,7 +298,7 @@ void WebBackend::WaitSimulated(DWORD timeout, EventSink& sink) {
             idleNoted = true;
         }
         // advance() and input wake the wait.
-        glimmora_page_sleep();
+        Suspend(glimmora_page_sleep);
         lastYield_ = emscripten_get_now();
         if (Deliver(sink)) return;
     }

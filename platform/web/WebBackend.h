@@ -14,9 +14,12 @@
 //
 // Asleep: while the page is hidden (a background tab, a minimised window, a
 // locked phone), or paused in the window, the wait blocks until the page
-// wakes it: no tick, no drawing. The time asleep does not count on the
-// run's clock, so the saver goes on where it was. A run that starts paused
-// (reduced motion) draws its first picture unseen and shows it, still.
+// wakes it: no tick, no drawing. The run's clock stands still from the
+// moment the page is hidden (not from when the program next looks: a
+// background tab's timers may keep it from looking for a second) until the
+// program runs again, so the saver goes on in rhythm where it was, without
+// a burst of ticks to catch up. A run that starts paused (reduced motion)
+// draws its first picture unseen and shows it, still.
 //
 // The clock, one of three:
 //   real       the browser's; the engine seeds itself from the time of day
@@ -61,7 +64,7 @@ class WebBackend final : public platform::Backend {
     // --- From the page's script.
     void FullScreenChanged(bool on);
     // The page hidden (or shown again), paused (or playing) by the user.
-    void SetHidden(bool hidden) { pageHidden_ = hidden; }
+    void SetHidden(bool hidden);
     void SetPaused(bool paused) { paused_ = paused; }
     bool Hidden() const { return pageHidden_; }
     bool Paused() const { return paused_; }
@@ -108,6 +111,12 @@ class WebBackend final : public platform::Backend {
     // drawing a picture to show still.
     void Show();
     bool ShouldSleep() const;
+    // Whether the run's clock stands still: the page hidden or the program
+    // asleep.
+    bool ClockStopped() const { return pageHidden_ || asleep_; }
+    // Called after pageHidden_ or asleep_ changed at `now`: starts or ends
+    // the clock's standstill.
+    void ClockStopChanged(bool wasStopped, double now);
     void SleepWhileStill();
     void WaitReal(DWORD timeout, platform::EventSink& sink);
     void WaitSeeded(DWORD timeout, platform::EventSink& sink);
@@ -115,6 +124,9 @@ class WebBackend final : public platform::Backend {
     // Lets the browser in when the program has kept it out for too long.
     void YieldWhenBusy();
     void Yield(DWORD milliseconds);
+    // Runs `wait`, which suspends the program and gives the browser its turn.
+    template <typename Wait>
+    void Suspend(Wait wait);
     void NoteStarted();
     bool IsOpen(platform::NativeId window) const;
 
@@ -134,13 +146,14 @@ class WebBackend final : public platform::Backend {
     bool paused_ = false;
     bool holdUntilReady_ = false;
     bool asleep_ = false;
-    double asleepMilliseconds_ = 0;  // this run's time asleep before the current sleep
-    double asleepSince_ = 0;         // when the current sleep began
+    double stoppedMilliseconds_ = 0;  // this run's clock standing still before the current stop
+    double stoppedSince_ = 0;         // when the current stop began
 
     std::vector<platform::NativeId> windows_;  // open, oldest first
     platform::NativeId nextWindow_ = 1;
     std::vector<platform::InputEvent> queued_;
     double lastYield_ = 0;
+    bool suspended_ = false;  // within a wait that gave the browser its turn
     CanvasPresenter presenter_;
 };
 

@@ -26,8 +26,14 @@ for file in "${served[@]/#/}" "${served[@]/#/test-page/}" single/index.html; do
     [[ -s "$dir/$file" ]] || { echo "missing $dir/$file" >&2; exit 1; }
 done
 echo "$dir/index.html"
-echo "page: $(cat "$dir"/index.{html,js,wasm} | wc -c) bytes, $(cat "$dir"/index.{html,js,wasm} |
-    gzip -9 | wc -c) gzipped (index.html, index.js, index.wasm)"
+# The sizes of this build (docs/web.md gives none: they change with every
+# build and every Emscripten).
+size() { stat -c %s "$@" | awk '{ sum += $1 } END { print sum }'; }
+echo "page: $(size "$dir"/index.{html,js,wasm}) bytes, $(cat "$dir"/index.{html,js,wasm} |
+    gzip -9 | wc -c) gzipped (gzip -9): index.html $(size "$dir/index.html"), index.js" \
+    "$(size "$dir/index.js"), index.wasm $(size "$dir/index.wasm"); the worker and manifest" \
+    "$(size "$dir"/{sw.js,manifest.webmanifest}), the icons $(size "$dir"/icon-{192,512}.png);" \
+    "the one-file page $(size "$dir/single/index.html")"
 
 mkdir -p "$out"
 stage="$out/web-stage"

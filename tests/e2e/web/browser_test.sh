@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One of the page's browser tests (cases.mjs) in Debian's Chromium:
-#   browser_test.sh CASE WEB_DIR [GLIMMORA_RENDER | PACKAGES_DIR]
+# One of the page's browser tests (cases.mjs) in Debian's Chromium or
+# Firefox ESR:
+#   browser_test.sh [--browser=chromium|firefox] CASE WEB_DIR [GLIMMORA_RENDER | PACKAGES_DIR]
 # The page and puppeteer-core come from tools/test-stages/60-web.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

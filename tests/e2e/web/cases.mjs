@@ -85,6 +85,16 @@ function checkSamePicture(got, want, what) {
           `${what}: ${differing} pixels differ from glimmora-render's, the first at ${firstAt}`);
 }
 
+// Taps a control as a finger does. Faded controls take no taps (on a busy
+// machine they may have faded before the test gets to them): a first tap
+// beside them, on the picture, brings them back.
+async function tapControl(page, selector) {
+  const faded = await page.$eval('#controls', (element) =>
+    getComputedStyle(element).pointerEvents === 'none');
+  if (faded) await page.touchscreen.tap(10, 10);
+  await page.tap(selector);
+}
+
 // The page's message about why it cannot go on, or null.
 async function troubleText(page) {
   return page.$eval('#trouble', (element) => (element.hidden ? null : element.textContent));
@@ -330,12 +340,16 @@ const kCases = {
     checkNoErrors(console, 'the unpacked page');
   },
 
-  // Where the page cannot start, it says so on the page, with what to do.
+  // Where the page cannot start, it says so on the page, with what to do;
+  // nothing else is left on it (no controls that could do nothing), and
+  // nothing fails uncaught.
   async failures(browser, webDir) {
     const cases = [
       // This Chromium keeps WebAssembly with --noexpose_wasm; without its
-      // compilers (--jitless) it has none.
+      // compilers (--jitless) it has none. Firefox switches it off by a
+      // preference.
       {what: 'without WebAssembly', args: ['--js-flags=--jitless'],
+       prefs: {'javascript.options.wasm': false},
        says: /WebAssembly/, check: () => typeof WebAssembly === 'undefined'},
       {what: 'without SIMD', says: /SIMD/,
        before: (page) => page.evaluateOnNewDocument(() => {
@@ -346,9 +360,9 @@ const kCases = {
       {what: 'the served page opened from disk', fromDisk: true, says: /Glimmora-web\.zip/},
     ];
     for (const c of cases) {
-      const own = c.args ? await t.launch(c.args) : browser;
+      const own = c.args ? await t.launch({args: c.args, prefs: c.prefs}) : browser;
       const options = {omit: c.omit, before: c.before, started: false};
-      const {page} = c.fromDisk ?
+      const {page, console} = c.fromDisk ?
           await t.open(own, `file://${t.copyOfPage(webDir).folder}/index.html`, 640, 480, options) :
           await openPage(own, webDir, '', 640, 480, options);
       if (c.check) t.check(await page.evaluate(c.check), `${c.what}: the browser is not so`);
@@ -358,16 +372,47 @@ const kCases = {
       t.check(text !== null, `${c.what}: the page says nothing`);
       t.check(c.says.test(text), `${c.what}: the page says "${text}"`);
       t.check(text.length < 400, `${c.what}: a long message: "${text}"`);
+      const shown = await page.evaluate(() =>
+        Array.from(document.querySelectorAll('button, #note'))
+            .filter((element) => element.getClientRects().length > 0)
+            .map((element) => element.id));
+      t.check(shown.length === 0, `${c.what}: still on the page: ${shown.join(', ')}`);
+      // A moment for a late failure of the program's own to show.
+      await t.sleep(500);
+      const uncaught = console.filter((line) => line.text.startsWith('page error:'));
+      t.check(uncaught.length === 0,
+              `${c.what}: uncaught: ${uncaught.map((line) => line.text).join(' | ')}`);
       if (own !== browser) await own.close();
       else await page.close();
     }
   },
 
-  // A tab brought behind another stops ticking and drawing, and goes on
-  // where it was once in front again.
+  // A tab brought behind another stops ticking and drawing, and goes on in
+  // rhythm where it was once in front again: the run's clock leaves out the
+  // whole time hidden, from the moment the page is hidden (where the
+  // browser throttles a background tab's timers, the program may only look
+  // a second later), and no burst of ticks makes up for it. The browser
+  // throttles background tabs as it does for people (runCase's options).
   async hidden(browser, webDir) {
-    const {page, console} = await openPage(browser, webDir, '?seed=11', 640, 480);
+    const {page, console} = await openPage(browser, webDir, '?seed=11', 640, 480, {
+      before: (p) => p.evaluateOnNewDocument(() => {
+        window.visibilityLog = [];
+        document.addEventListener('visibilitychange', () => {
+          window.visibilityLog.push({hidden: document.hidden, at: performance.now()});
+        });
+      }),
+    });
+    // The page's state, and the time on the page's clock (performance.now)
+    // taken before it (`first`) or after it.
+    const sample = (first = false) => page.evaluate((first) => {
+      const at = performance.now();
+      const state = window.glimmora.status();
+      return {...state, at: first ? at : performance.now(), log: window.visibilityLog.slice()};
+    }, first);
     await t.waitForStatus(page, (s) => s.ticks >= 20 && s.frames >= 20, 'the first ticks');
+    // Taken first here and after the state below, the times bound the
+    // run's clock from above.
+    const before = await sample(true);
     const other = await browser.newPage();
     await other.bringToFront();
     const asleep = await t.waitForStatus(page, (s) => s.hidden && s.asleep, 'falling asleep', 5);
@@ -376,13 +421,34 @@ const kCases = {
     t.check(later.ticks === asleep.ticks && later.frames === asleep.frames,
             `hidden: ${later.ticks - asleep.ticks} ticks and ${later.frames - asleep.frames} ` +
             'frames in 1.5 s');
-    // Where it was: the run's clock leaves out the time hidden.
-    t.check(later.awakeMs - asleep.awakeMs < 100,
-            `hidden for 1.5 s, the run's clock moved on ${later.awakeMs - asleep.awakeMs} ms`);
     await page.bringToFront();
-    const shown = await t.waitForStatus(page, (s) => !s.hidden && s.ticks >= later.ticks + 5,
-                                        'ticking again', 10);
-    t.check(shown.awakeMs > later.awakeMs, 'shown again, the run\'s clock stands still');
+
+    // Looked at every few milliseconds for a second and a half once shown.
+    const samples = [];
+    const until = Date.now() + 1500;
+    while (Date.now() < until) samples.push(await sample());
+    const last = samples[samples.length - 1];
+    const changes = last.log.filter((change) => change.at > before.at);
+    t.check(changes.length === 2 && changes[0].hidden && !changes[1].hidden,
+            `the page's visibility changed so: ${JSON.stringify(changes)}`);
+    const [hiddenAt, shownAt] = [changes[0].at, changes[1].at];
+    t.check(last.ticks >= later.ticks + 5, `shown again, ${last.ticks - later.ticks} ticks in 1.5 s`);
+    for (const now of samples) {
+      // Where it was: the run's clock moved on no more than the time the
+      // page was seen; 5 ms for the status's rounding and for the page's
+      // own listener, which hears of a change a moment after the test's.
+      const seen = now.at - before.at - (now.at > shownAt ? shownAt - hiddenAt : now.at - hiddenAt);
+      t.check(now.awakeMs - before.awakeMs <= seen + 5,
+              `${(now.at - shownAt).toFixed(0)} ms after showing, the run's clock moved on ` +
+              `${(now.awakeMs - before.awakeMs).toFixed(0)} ms while the page was seen for ` +
+              `${seen.toFixed(0)} ms`);
+      // In rhythm: no more ticks since it was shown than 30 ms each allow,
+      // and the few (90 ms) the seeded clock may run to catch up with a
+      // browser that kept it waiting before it was hidden.
+      const most = Math.max(0, now.at - shownAt) / 30 + 4;
+      t.check(now.ticks - later.ticks <= most,
+              `${(now.at - shownAt).toFixed(0)} ms after showing, ${now.ticks - later.ticks} ticks`);
+    }
     await waitForPlasma(page, null, 'shown again');
     checkNoErrors(console, 'hidden');
   },
@@ -407,7 +473,7 @@ const kCases = {
     await checkLetterbox(page, picture, {areaWidth: size.width, areaHeight: size.height, ...place},
                          'on a phone');
 
-    await page.tap('#full-screen');
+    await tapControl(page, '#full-screen');
     await t.waitForStatus(page, (s) => s.run === 'full screen', 'entering full screen');
     const inFullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
     t.check(await inFullScreen(), 'the phone is not in full screen');
@@ -423,6 +489,89 @@ const kCases = {
     for (let i = 0; i < 50 && (await inFullScreen()); ++i) await t.sleep(100);
     t.check(!(await inFullScreen()), 'after a swipe the page stays in full screen');
     checkNoErrors(console, 'phone');
+  },
+
+  // A phone held sideways (844 x 390 CSS pixels, touch) with its notch on
+  // the right, where the browser reports a safe-area inset of 47 px: the
+  // controls sit inside the safe area, each at least 44 x 44 CSS pixels.
+  // Once they have faded, a tap where one was presses nothing and brings
+  // them back; the next tap presses it.
+  async phone_controls(browser, webDir) {
+    const size = {width: 844, height: 390};
+    const insets = {top: 0, right: 47, bottom: 21, left: 0};
+    const {page, console} = await openPage(browser, webDir, '', size.width, size.height, {
+      deviceScaleFactor: 3,
+      before: async (p) => {
+        await p.setViewport({...size, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+        const session = await p.createCDPSession();
+        await session.send('Emulation.setSafeAreaInsetsOverride', {insets});
+      },
+    });
+    await waitForPlasma(page, null, 'on a phone held sideways');
+    const rects = await page.$$eval('#controls button', (buttons) => buttons.map((button) => {
+      const rect = button.getBoundingClientRect();
+      return {id: button.id, left: rect.left, top: rect.top, right: rect.right,
+              bottom: rect.bottom, width: rect.width, height: rect.height};
+    }));
+    t.check(rects.length === 2, `${rects.length} controls`);
+    for (const rect of rects) {
+      const inside = rect.left >= insets.left && rect.top >= insets.top &&
+                     rect.right <= size.width - insets.right &&
+                     rect.bottom <= size.height - insets.bottom;
+      t.check(inside, `#${rect.id} is not inside the safe area: ${JSON.stringify(rect)}`);
+      t.check(rect.width >= 44 && rect.height >= 44,
+              `#${rect.id} is ${rect.width} x ${rect.height} CSS pixels`);
+    }
+
+    const pause = rects.find((rect) => rect.id === 'pause');
+    const at = {x: (pause.left + pause.right) / 2, y: (pause.top + pause.bottom) / 2};
+    const opacity = () => page.$eval('#controls', (element) => getComputedStyle(element).opacity);
+    const until = Date.now() + 15000;
+    while ((await opacity()) !== '0') {
+      t.check(Date.now() < until, `the controls do not fade (opacity ${await opacity()})`);
+      await t.sleep(100);
+    }
+    await page.touchscreen.tap(at.x, at.y);
+    const watchedUntil = Date.now() + 600;
+    while (Date.now() < watchedUntil) {
+      t.check(!(await t.status(page)).paused, 'a tap on the faded Pause paused the page');
+      await t.sleep(50);
+    }
+    t.check((await opacity()) !== '0', 'a tap does not bring the faded controls back');
+    await page.touchscreen.tap(at.x, at.y);
+    await t.waitForStatus(page, (s) => s.paused, 'a tap on the shown Pause pausing the page', 5);
+    checkNoErrors(console, 'phone controls');
+  },
+
+  // The note shown when the saver fills the window speaks of the device in
+  // hand: on a touch screen alone, taps, not keys or a mouse.
+  async notes(browser, webDir) {
+    const devices = [
+      {what: 'a touch screen', touch: true, says: /a tap ends it\.$/, never: /key|Escape|click|mouse/},
+      {what: 'a mouse and keys', touch: false, says: /a click.*a key.*Escape ends it at once/,
+       never: /tap/},
+    ];
+    for (const device of devices) {
+      const {page, console} = await openPage(browser, webDir, '', 800, 600, {
+        before: async (p) => {
+          await p.setViewport({width: 800, height: 600, isMobile: device.touch,
+                               hasTouch: device.touch});
+          await p.evaluateOnNewDocument(() => {
+            delete Element.prototype.requestFullscreen;
+            delete Element.prototype.webkitRequestFullscreen;
+          });
+        },
+      });
+      await waitForPlasma(page, null, device.what);
+      if (device.touch) await tapControl(page, '#full-screen');
+      else await page.click('#full-screen');
+      await t.waitForStatus(page, (s) => s.run === 'full screen', `${device.what}: filling`);
+      const note = await page.$eval('#note', (element) => element.textContent);
+      t.check(device.says.test(note) && !device.never.test(note),
+              `${device.what}: the note says "${note}"`);
+      checkNoErrors(console, device.what);
+      await page.close();
+    }
   },
 
   // Without the Fullscreen API (an iPhone's browser) the control fills the
@@ -487,21 +636,95 @@ const kCases = {
     checkNoErrors(console, 'reduced motion');
   },
 
-  // Served once over http, the page reloads offline from its service worker.
+  // Served once over http, the page reloads offline from its service worker:
+  // the server gone, as when the network is.
   async offline(browser, webDir) {
-    const {page, console} = await openPage(browser, webDir, '?seed=4', 640, 480);
+    const copy = t.copyOfPage(webDir);
+    const server = await t.serve(copy.root);
+    const {page, console} =
+        await t.open(browser, `${server.base}${copy.urlPath}index.html?seed=4`, 640, 480);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
                                {timeout: 20000});
     await waitForPlasma(page, null, 'online');
     const manifest = await page.$eval('link[rel="manifest"]', (link) => link.href);
     t.check(/manifest\.webmanifest$/.test(manifest), `the manifest link: ${manifest}`);
-    await page.setOfflineMode(true);
+    server.close();
     await page.reload({waitUntil: 'load'});
     await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
     await waitForPlasma(page, null, 'offline');
     t.check((await t.status(page)).clock === 'seeded', 'offline, the query is lost');
-    checkNoErrors(console.filter((line) => !/request failed|net::ERR_INTERNET/.test(line.text)),
+    checkNoErrors(console.filter((line) => !/request failed|net::ERR_/.test(line.text)),
                   'offline');
+  },
+
+  // A new build reaches the people who have the page, offline too, served
+  // as docs/web.md says: python3 -m http.server, which sends Last-Modified
+  // and no Cache-Control, so the browser takes files it fetched before from
+  // its own cache without asking, for a tenth of their age. The files are
+  // copies that kept their times: the first build's two hours old, the
+  // second's one hour. The second build is the first with a new worker (its
+  // cache's name), a new index.html and a new index.js, each saying which
+  // build it is.
+  async update(browser, webDir) {
+    const copy = t.copyOfPage(webDir);
+    const hoursAgo = (hours) => new Date(Date.now() - hours * 3600 * 1000);
+    const age = (files, hours) => {
+      for (const file of files) {
+        fs.utimesSync(path.join(copy.folder, file), hoursAgo(hours), hoursAgo(hours));
+      }
+    };
+    age(t.kPageFiles, 2);
+    const server = await t.servePlain(copy.root);
+    const url = `${server.base}${copy.urlPath}index.html`;
+    const {page, console} = await t.open(browser, url, 640, 480);
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    const waitForCache = async (name, what) => {
+      const until = Date.now() + 30000;
+      let names = await cacheNames();
+      while (!(names.length === 1 && names[0] === name) && Date.now() < until) {
+        await t.sleep(100);
+        names = await cacheNames();
+      }
+      t.check(names.length === 1 && names[0] === name, `${what}: the caches are ${names}`);
+    };
+    const cacheOf = (file) => /'(glimmora-[^']+)'/.exec(fs.readFileSync(file, 'utf8'))[1];
+    const firstCache = cacheOf(path.join(copy.folder, 'sw.js'));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+                               {timeout: 20000});
+    await waitForCache(firstCache, 'the first build');
+    await waitForPlasma(page, null, 'the first build');
+
+    const edit = (file, change) => {
+      const at = path.join(copy.folder, file);
+      fs.writeFileSync(at, change(fs.readFileSync(at, 'utf8')));
+    };
+    const secondCache = `${firstCache}-second`;
+    edit('sw.js', (text) => text.replace(firstCache, secondCache));
+    edit('index.html', (text) =>
+      text.replace('<head>', '<head>\n<meta name="glimmora-build" content="second">'));
+    edit('index.js', (text) => `${text}\nwindow.glimmoraScriptBuild = 'second';\n`);
+    age(['sw.js', 'index.html', 'index.js'], 1);
+    const build = () => page.evaluate(() => {
+      const meta = document.querySelector('meta[name="glimmora-build"]');
+      return `${meta ? meta.content : 'first'} ${window.glimmoraScriptBuild || 'first'}`;
+    });
+
+    // The first reload finds the new worker, which caches the new build and
+    // takes over; the second shows the new build.
+    await page.reload({waitUntil: 'load'});
+    await waitForCache(secondCache, 'after a reload');
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
+    t.check(await build() === 'second second', `after two reloads the page is "${await build()}"`);
+    await waitForPlasma(page, null, 'the second build');
+
+    server.close();
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction(() => window.glimmora !== undefined, {timeout: 20000});
+    t.check(await build() === 'second second', `offline the page is "${await build()}"`);
+    await waitForPlasma(page, null, 'the second build offline');
+    checkNoErrors(console.filter((line) => !/request failed|net::ERR_/.test(line.text)),
+                  'update');
   },
 
   // ?awake=1 holds a screen wake lock in full screen and lets it go on
@@ -560,9 +783,16 @@ const kCases = {
   },
 };
 
-const [name, webDir, extra] = process.argv.slice(2);
+// Cases that need the browser as people have it: background tabs throttled.
+const kLaunchOptions = {hidden: {throttled: true}};
+
+const args = process.argv.slice(2);
+if (args[0] && args[0].startsWith('--browser=')) t.useBrowser(args.shift().slice(10));
+const [name, webDir, extra] = args;
 if (!kCases[name] || !webDir) {
-  console.error(`usage: node cases.mjs ${Object.keys(kCases).join('|')} WEB_DIR [EXTRA]`);
+  console.error(`usage: node cases.mjs [--browser=chromium|firefox] ` +
+                `${Object.keys(kCases).join('|')} WEB_DIR [EXTRA]`);
   process.exit(2);
 }
-await t.runCase(name, (browser) => kCases[name](browser, path.resolve(webDir), extra));
+await t.runCase(name, (browser) => kCases[name](browser, path.resolve(webDir), extra),
+                kLaunchOptions[name]);
