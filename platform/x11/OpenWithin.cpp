@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace glimmora::x11 {
 
@@ -50,6 +51,13 @@ OpenResult OpenAndAsk(const Request& request, Display*& display) {
     return OpenResult::Opened;
 }
 
+// Displays of helpers given up on: never closed (that would be an Xlib call
+// beside the caller's), kept for the life of the process.
+std::vector<Display*>& LeftBehind() {
+    static auto* kept = new std::vector<Display*>();
+    return *kept;
+}
+
 void* Helper(void* data) {
     const Request* request = static_cast<const Request*>(data);
     Display* display = nullptr;
@@ -61,8 +69,11 @@ void* Helper(void* data) {
     if (attempt.givenUp) {
         // Nobody takes this display now, and Xlib is no longer ours to use.
         // Ending the connection is enough; the little Xlib kept for it is
-        // left behind.
-        if (display != nullptr) close(ConnectionNumber(display));
+        // left behind, on purpose, where the leak checker sees it kept.
+        if (display != nullptr) {
+            close(ConnectionNumber(display));
+            LeftBehind().push_back(display);
+        }
         attempt.helperInXlib = false;
         attempt.givenUp = false;
         return nullptr;
