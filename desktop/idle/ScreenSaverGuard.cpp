@@ -62,13 +62,15 @@ constexpr const char* kClientsLeaving =
 // And their arrival: a desktop's proxy that starts late connects, then
 // queues for the name, which the bus announces to nobody. After a client
 // arrives the queue is looked at a few times, each twice as late as the one
-// before (0.5 s to 8 s), since a busy machine may take a while between the
+// before (0.5 s to 32 s), since a busy machine may take a while between the
 // connection and the queueing; a burst of arrivals starts the round over.
+// Each Inhibit looks too: an application's request should reach the
+// desktop's own owner where one waits.
 constexpr const char* kClientsArriving =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg1=''";
 constexpr uint64_t kFirstQueueLookUsec = 500 * 1000;
-constexpr int kQueueLooks = 5;
+constexpr int kQueueLooks = 7;
 
 class Guard final : public ScreenSaverGuard {
   public:
@@ -170,8 +172,11 @@ class Guard final : public ScreenSaverGuard {
         const char* sender = sd_bus_message_get_sender(message);
         if (sender == nullptr)
             return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the caller has no name");
-        return Reply(message, error, Self(data)->inhibitors_.Inhibit(sender, application, reason),
-                     true);
+        auto* self = Self(data);
+        const int replied =
+            Reply(message, error, self->inhibitors_.Inhibit(sender, application, reason), true);
+        self->LookAtQueue();
+        return replied;
     }
 
     static int UnInhibit(sd_bus_message* message, void* data, sd_bus_error* error) {

@@ -542,9 +542,10 @@ gnome_handover)
     proxy_start_ns=$(now_ns)
     start_as_user proxy gsd-screensaver /usr/libexec/gsd-screensaver-proxy
     proxy_pid="$last_pid"
-    deadline=$((SECONDS + 15))
+    # A loaded machine may take many seconds to start the proxy and queue it.
+    deadline=$((SECONDS + 40))
     until [[ "$(owner_pid org.freedesktop.ScreenSaver)" == "$proxy_pid" ]]; do
-        ((SECONDS < deadline)) || fail "gsd-screensaver-proxy does not own org.freedesktop.ScreenSaver 15 s after its start"
+        ((SECONDS < deadline)) || fail "gsd-screensaver-proxy does not own org.freedesktop.ScreenSaver 40 s after its start: $(grep -c . "$session_dir/proxy.err" || true) lines from it"
         alive "$proxy_pid" || fail "gsd-screensaver-proxy ended"
         sleep 0.1
     done

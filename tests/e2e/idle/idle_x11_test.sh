@@ -681,8 +681,15 @@ case_lock_after() {
     # Locked by logind's word alone, the session holds the saver back until
     # the user is seen again.
     expect_call false SetActive true
+    # The input itself is seen: one more "active" than the lock's own.
+    local actives
+    actives="$(grep -cx "glimmora-idle: active" "$session_dir/idle.err" || true)"
     input mousemove 20 20
-    expect_logged "glimmora-idle: active"
+    deadline=$((SECONDS + 10))
+    until (($(grep -cx "glimmora-idle: active" "$session_dir/idle.err" || true) > actives)); do
+        ((SECONDS < deadline)) || fail "the input after the lock was not seen"
+        sleep 0.1
+    done
     # Where nothing locks, the saver ends all the same, with a line.
     echo ignore-lock >&"$logind_fd"
     expect_call true SetActive true
