@@ -5,15 +5,10 @@
 // renderer, GPU and the rest) over WINDOW_S seconds and the frames the page
 // showed. Then the same with the page in a background tab (another tab in
 // front), and with the page closed (the browser and the other tab alone).
-// Last, the page opened again in fresh browser contexts of the running
-// browser (an empty cache, no service worker: a first visit).
 // Prints one line:
-//   cpu% frames/s rss_mb hidden_cpu% hidden_frames idle_cpu% first_lit_ms
-//   visit_min_ms visit_median_ms visit_max_ms
+//   cpu% frames/s rss_mb hidden_cpu% hidden_frames idle_cpu%
 // (CPU in % of one core, the resident memory of all the processes, the
-// frames the hidden page showed, the milliseconds from navigation to the
-// page's first lit picture in the freshly started browser, and the same for
-// the first visits in the running browser).
+// frames the hidden page showed). The page's start is bench/web-start.mjs's.
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -22,7 +17,6 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const t = await import(path.join(here, '..', 'tests', 'e2e', 'web', 'lib.mjs'));
 
 const [webDir, width, height, warmup, window] = process.argv.slice(2);
-const kVisits = 7;
 
 function children() {
   const byParent = new Map();
@@ -77,24 +71,6 @@ function residentMb(root) {
   return kb / 1024;
 }
 
-// Milliseconds from navigation to the first lit picture of `url`, opened as a
-// first visit (a fresh context: empty cache, no service worker) in the
-// running browser; null when the page shows none within 10 s.
-async function firstVisitLit(browser, url) {
-  const context = await browser.createBrowserContext();
-  try {
-    const page = await context.newPage();
-    await page.setViewport({width: Number(width), height: Number(height)});
-    await page.goto(url, {waitUntil: 'load'});
-    const lit = await page.waitForFunction(
-        () => window.glimmora !== undefined && window.glimmora.status().firstLit,
-        {timeout: 10000}).catch(() => null);
-    return lit === null ? null : await lit.jsonValue();
-  } finally {
-    await context.close();
-  }
-}
-
 // CPU of the browser's processes over `seconds`, in % of one core.
 async function cpuOver(root, seconds) {
   const before = cpuOf(root);
@@ -109,12 +85,11 @@ async function cpuOver(root, seconds) {
 
 const copy = t.copyOfPage(webDir);
 const server = await t.serve(copy.root);
-const browser = await t.launch([`--window-size=${width},${height}`]);
+const browser = await t.launch({args: [`--window-size=${width},${height}`]});
 try {
   const {page} = await t.open(browser, `${server.base}${copy.urlPath}index.html`, Number(width),
                               Number(height));
   await t.sleep(Number(warmup) * 1000);
-  const firstLit = (await t.status(page)).firstLit;
   const root = browser.process().pid;
   const framesBefore = (await t.status(page)).frames;
   const shown = await cpuOver(root, Number(window));
@@ -132,18 +107,8 @@ try {
   await t.sleep(1000);
   const idle = await cpuOver(root, Number(window));
 
-  const visits = [];
-  for (let i = 0; i < kVisits; ++i) {
-    const lit = await firstVisitLit(browser, `${server.base}${copy.urlPath}index.html`);
-    if (lit !== null) visits.push(lit);
-  }
-  visits.sort((a, b) => a - b);
-  const visitFigures = visits.length === 0 ? 'none none none' :
-      [visits[0], visits[visits.length >> 1], visits[visits.length - 1]]
-          .map((ms) => ms.toFixed(0)).join(' ');
   console.log(`${shown.percent.toFixed(3)} ${rate.toFixed(2)} ${rss.toFixed(1)} ` +
-              `${hidden.percent.toFixed(3)} ${hiddenFrames} ${idle.percent.toFixed(3)} ` +
-              `${firstLit === null ? 'none' : firstLit.toFixed(0)} ${visitFigures}`);
+              `${hidden.percent.toFixed(3)} ${hiddenFrames} ${idle.percent.toFixed(3)}`);
 } finally {
   await browser.close();
   server.close();

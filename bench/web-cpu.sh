@@ -6,19 +6,26 @@
 # one core once its picture is complete and the palette animating, with the
 # updates per second and the resident memory. Headless Chromium has no GPU:
 # it rasterises and composites the canvas in software, as Xvfb does the
-# native saver's scaling.
+# native saver's scaling. Then the page in a background tab (another tab in
+# front: it should neither tick nor draw), beside the browser with the page
+# closed.
 #
-# Then the page in a background tab (another tab in front: it should neither
-# tick nor draw), beside the browser with the page closed, and the time from
-# navigation to the page's first lit picture (served over loopback): in the
-# freshly started browser, and as first visits (an empty cache) in the
-# running browser.
+# Then the page's start (bench/web-start.mjs), served over loopback: the
+# time from navigation to its first lit picture in seven first visits (fresh
+# contexts of one running browser: an empty cache, no service worker) at
+# 1280 x 720, the long tasks (50 ms or more) of its main thread meanwhile,
+# and Lighthouse's mobile audit (bench/web/lighthouse.mjs, three runs), with
+# the machine's load before and after. With COMPARE_WEB_DIR, another build
+# of the page (an earlier one, say) is measured beside this one, in turns.
 #
 #   bench/web-cpu.sh [WxH ...]      (default 1920x1080)
+#   bench/web-cpu.sh --start        the page's start alone
 #
 # BUILD_DIR and WEB_DIR name the host and the Emscripten build folders
 # (default build/ and build-web/, made by ./test or the stages); puppeteer-core
-# comes from tests/e2e/web (tools/test-stages/60-web.sh installs it).
+# comes from tests/e2e/web (tools/test-stages/60-web.sh installs it), and
+# Lighthouse from bench/web (installed here from its lock file when missing).
+# VISITS and RUNS change the number of first visits and of Lighthouse runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build=${BUILD_DIR:-$root/build}
@@ -26,15 +33,36 @@ web=${WEB_DIR:-$root/build-web}
 saver="$build/bin/glimmora"
 warmup=3    # seconds until the first picture is complete
 window=10   # seconds measured
-sizes=("$@")
-((${#sizes[@]})) || sizes=(1920x1080)
-for size in "${sizes[@]}"; do
-    [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "usage: web-cpu.sh [WxH ...]" >&2; exit 2; }
+compare=${COMPARE_WEB_DIR:-}
+visits=${VISITS:-7}
+runs=${RUNS:-3}
+start_only=0
+sizes=()
+for arg in "$@"; do
+    if [[ $arg == --start ]]; then
+        start_only=1
+    elif [[ $arg =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
+        sizes+=("$arg")
+    else
+        echo "usage: web-cpu.sh [--start] [WxH ...]" >&2; exit 2
+    fi
 done
-[[ -x "$saver" ]] || { echo "web-cpu: no saver at $saver (build first)" >&2; exit 2; }
-[[ -f "$web/index.wasm" ]] || { echo "web-cpu: no page in $web (tools/test-stages/60-web.sh)" >&2; exit 2; }
+((${#sizes[@]})) || sizes=(1920x1080)
+((start_only)) && sizes=()
+[[ $visits =~ ^[1-9][0-9]*$ && $runs =~ ^[0-9]+$ ]] || { echo "web-cpu: bad VISITS or RUNS" >&2; exit 2; }
+((start_only)) || [[ -x "$saver" ]] || { echo "web-cpu: no saver at $saver (build first)" >&2; exit 2; }
+for dir in "$web" $compare; do
+    [[ -f "$dir/index.wasm" ]] ||
+        { echo "web-cpu: no page in $dir (tools/test-stages/60-web.sh)" >&2; exit 2; }
+done
 [[ -d "$root/tests/e2e/web/node_modules/puppeteer-core" ]] ||
     { echo "web-cpu: no puppeteer-core (tools/test-stages/60-web.sh installs it)" >&2; exit 2; }
+lighthouse="$root/bench/web"
+if ! cmp -s "$lighthouse/package-lock.json" "$lighthouse/node_modules/.glimmora-installed-lock"; then
+    command -v npm >/dev/null || { echo "web-cpu: npm is missing (it comes with nodejs)" >&2; exit 2; }
+    (cd "$lighthouse" && npm ci --no-audit --no-fund --loglevel=error) >&2
+    cp "$lighthouse/package-lock.json" "$lighthouse/node_modules/.glimmora-installed-lock"
+fi
 
 # shellcheck source=bench/lib/measure.sh
 source "$root/bench/lib/measure.sh"
@@ -67,14 +95,14 @@ native() {
 }
 
 echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-printf "%-10s %-22s %9s %9s %9s %10s %9s\n" size program program server total updates/s "RSS MB"
+((${#sizes[@]})) &&
+    printf "%-10s %-22s %9s %9s %9s %10s %9s\n" size program program server total updates/s "RSS MB"
 for size in "${sizes[@]}"; do
     read -r sp sx sr sm < <(native "$size")
-    read -r pp pr pm ph phf pi pfl pvl pvm pvh < <(node "$root/bench/web-cpu.mjs" "$web" "${size%x*}" \
+    read -r pp pr pm ph phf pi < <(node "$root/bench/web-cpu.mjs" "$web" "${size%x*}" \
         "${size#*x}" "$warmup" "$window")
     awk -v size="$size" -v sp="$sp" -v sx="$sx" -v sr="$sr" -v sm="$sm" \
-        -v pp="$pp" -v pr="$pr" -v pm="$pm" -v ph="$ph" -v phf="$phf" -v pi="$pi" \
-        -v pfl="$pfl" -v pvl="$pvl" -v pvm="$pvm" -v pvh="$pvh" 'BEGIN {
+        -v pp="$pp" -v pr="$pr" -v pm="$pm" -v ph="$ph" -v phf="$phf" -v pi="$pi" 'BEGIN {
         row = "%-10s %-22s %8.2f%% %8.2f%% %8.2f%% %10.2f %9.1f\n"
         printf row, size, "glimmora /s on Xvfb", sp, sx, sp + sx, sr, sm
         printf "%-10s %-22s %8.2f%% %9s %8.2f%% %10.2f %9.1f\n", size, "page, headless Chromium",
@@ -83,10 +111,45 @@ for size in "${sizes[@]}"; do
         printf "%-10s page in a background tab: %.2f%% (the browser with the page closed: " \
             "%.2f%%), %d frames drawn; goal <= 0.5%%: %s\n", size, ph, pi, phf,
             (ph <= 0.5 ? "met" : "NOT met")
-        printf "%-10s first lit picture, ms from navigation: %s in the freshly started browser; " \
-            "first visits in the running browser: median %s (%s to %s); goal < 300 ms: %s\n",
-            size, pfl, pvm, pvl, pvh, (pvm != "none" && pvm + 0 < 300 ? "met" : "NOT met")
     }'
 done
+((${#sizes[@]})) && echo "load after the CPU figures: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The page's start, this build and the one compared with it in turns.
+# shellcheck disable=SC2086  # $compare is one folder or none
+node "$root/bench/web-start.mjs" 1280 720 "$visits" "$runs" "$web" $compare > "$work/start.json"
+node - "$work/start.json" "$visits" <<'REPORT'
+const fs = require('fs');
+const [file, visits] = process.argv.slice(2);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[sorted.length >> 1] : NaN;
+};
+const verdict = (met) => (met ? 'met' : 'NOT met');
+for (const line of fs.readFileSync(file, 'utf8').trim().split('\n')) {
+  const build = JSON.parse(line);
+  console.log(`the page's start, ${build.dir}:`);
+  const lit = build.lit.map(Math.round).sort((a, b) => a - b);
+  console.log(`  first lit picture, ms from navigation, ${lit.length} of ${visits} first visits ` +
+              `at 1280x720: median ${median(lit)} (${lit.join(', ')}); goal < 300 ms: ` +
+              verdict(median(lit) < 300));
+  const tasks = build.longTasks.map(Math.round);
+  console.log(`  long tasks (>= 50 ms) from navigation to 2 s after that picture: ${tasks.length}` +
+              (tasks.length ? `, longest ${Math.max(...tasks)} ms` : '') +
+              `; goal: none: ${verdict(tasks.length === 0)}`);
+  if (!build.lighthouse.length) continue;
+  // The run of the median score stands for the build; every run listed.
+  const byScore = [...build.lighthouse].sort((a, b) => a[0] - b[0]);
+  const [score, tbt, lcp, fcp, tti, si, cls, element] = byScore[byScore.length >> 1];
+  console.log(`  Lighthouse (mobile, simulated 4x CPU, slow 4G), median of ${byScore.length} runs: ` +
+              `performance ${score.toFixed(2)}, TBT ${tbt} ms, LCP ${lcp} ms (${element}), ` +
+              `FCP ${fcp} ms, TTI ${tti} ms, Speed Index ${si} ms, CLS ${cls}`);
+  console.log(`    runs (score/TBT/LCP): ` +
+              build.lighthouse.map((run) => `${run[0].toFixed(2)}/${run[1]}/${run[2]}`).join(', '));
+  console.log(`    goal: performance >= 0.95 with TBT <= 200 ms: ` +
+              verdict(score >= 0.95 && tbt <= 200));
+}
+REPORT
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "(the page's RSS adds up every Chromium process, shared memory counted in each)"
+((${#sizes[@]})) && echo "(the page's RSS adds up every Chromium process, shared memory counted in each)"
+exit 0
