@@ -15,6 +15,7 @@
 #include "desktop/idle/StartGuards.h"
 #include "desktop/idle/bus/BusCall.h"
 #include "desktop/idle/bus/NameOwner.h"
+#include "desktop/idle/bus/Properties.h"
 
 namespace glimmora::idle {
 namespace {
@@ -47,9 +48,9 @@ class Logind final : public LogindGuard {
             why = "the session was locked, and nothing has been seen of the user since";
             return true;
         }
-        bool locked = false;
-        if (GetBoolWithin(bus_, kQuickAnswerUsec, kLogind, session_.c_str(), kSessionInterface,
-                          "LockedHint", locked) < 0 ||
+        int locked = 0;
+        if (GetPropertyWithin(bus_, kQuickAnswerUsec, kLogind, session_.c_str(),
+                              kSessionInterface, "LockedHint", 'b', locked) < 0 ||
             !locked)
             return false;
         why = "the session is locked";
@@ -120,30 +121,15 @@ class Logind final : public LogindGuard {
 
     static int OnProperties(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<Logind*>(data);
-        const char* interface = nullptr;
-        if (!self->FromLogind(message) || sd_bus_message_read(message, "s", &interface) < 0 ||
-            std::strcmp(interface, kSessionInterface) != 0 ||
-            sd_bus_message_enter_container(message, 'a', "{sv}") < 0)
+        int hint = 0;
+        if (!self->FromLogind(message) ||
+            !ChangedProperty(message, kSessionInterface, "LockedHint", 'b', hint))
             return 0;
-        bool locked = false;
-        bool unlocked = false;
-        while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
-            const char* property = nullptr;
-            if (sd_bus_message_read(message, "s", &property) < 0) return 0;
-            if (std::strcmp(property, "LockedHint") == 0) {
-                int value = 0;
-                if (sd_bus_message_read(message, "v", "b", &value) < 0) return 0;
-                locked = value != 0;
-                unlocked = value == 0;
-            } else if (sd_bus_message_skip(message, "v") < 0) {
-                return 0;
-            }
-            if (sd_bus_message_exit_container(message) < 0) return 0;
-        }
+        const bool locked = hint != 0;
         // Only a change of the hint counts: a repeat says nothing new.
-        if ((locked || unlocked) && locked != self->lockedHint_) {
+        if (locked != self->lockedHint_) {
             self->lockedHint_ = locked;
-            if (unlocked) self->lockSignalled_ = false;
+            if (!locked) self->lockSignalled_ = false;
             self->LockChanged(locked);
         }
         return 0;

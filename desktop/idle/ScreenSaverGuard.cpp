@@ -349,16 +349,8 @@ class Guard final : public ScreenSaverGuard {
     void PassOn() {
         if (owner_) return;
         TakeBackAllPassedOn();
-        sd_bus_message* reply = nullptr;
-        const char* owner = nullptr;
-        if (CallWithin(bus_, kQuickAnswerUsec, kBusDriver, "/org/freedesktop/DBus", kBusDriver,
-                       "GetNameOwner", &reply, nullptr, "s", kName) < 0 ||
-            sd_bus_message_read(reply, "s", &owner) < 0 || owner == nullptr) {
-            sd_bus_message_unref(reply);
-            return;
-        }
-        const std::string to = owner;
-        sd_bus_message_unref(reply);
+        const std::string to = CurrentOwner(bus_, kName);
+        if (to.empty()) return;
         std::size_t passed = 0;
         inhibitors_.Table().ForEach([&](uint32_t cookie, const Inhibitor& inhibitor) {
             PassedOn& entry = passedOn_[cookie];

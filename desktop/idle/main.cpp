@@ -73,7 +73,9 @@ class Daemon final : public IdleListener {
         sd_event_source_disable_unref(lockTimer_);
     }
 
+    // Each guard, as it comes, named on one line for --verbose.
     void AddGuard(std::unique_ptr<StartGuard> guard) {
+        Note(std::string("guard: ") + guard->Name());
         guard->OnChange([this] { watch_.OnGuardChanged(); });
         guard->OnCoverChanged(
             [this](bool covered, const std::string& why) { OnCoverChanged(covered, why); });
@@ -420,30 +422,24 @@ int Run(const IdleOptions& options) {
     Say(std::string("watching ") + source->Name() + ", starting " + saverPath + " /s after " +
         FormatIdleTime(chosen.idleMs) + " idle");
 
-    if (auto guard = source->OwnGuard()) {
-        daemon.Note(std::string("guard: ") + guard->Name());
-        daemon.AddGuard(std::move(guard));
-    }
+    if (auto guard = source->OwnGuard()) daemon.AddGuard(std::move(guard));
     // Asked in this order: the lock first; the inhibitors held here last, as
     // they are read again after the others had their time to answer.
     std::string whyNot;
     if (auto guard = OpenLogindLockGuard(
             loop, [&daemon](const std::string& line) { daemon.Note(line); }, whyNot)) {
-        daemon.Note(std::string("guard: ") + guard->Name());
         daemon.AddLogindGuard(std::move(guard));
     } else {
         daemon.Note("no lock guard: " + whyNot);
     }
     if (sessionBus) {
         if (auto guard = OpenGnomeScreenGuard(sessionBus, whyNot)) {
-            daemon.Note(std::string("guard: ") + guard->Name());
-            daemon.AddGuard(std::move(guard));
+                daemon.AddGuard(std::move(guard));
         } else {
             daemon.Note("no GNOME screen guard: " + whyNot);
         }
         if (auto guard = OpenGnomeSessionInhibit(sessionBus, whyNot)) {
-            daemon.Note(std::string("guard: ") + guard->Name());
-            daemon.AddGuard(std::move(guard));
+                daemon.AddGuard(std::move(guard));
         } else {
             daemon.Note("no GNOME session inhibit guard: " + whyNot);
         }
@@ -451,7 +447,6 @@ int Run(const IdleOptions& options) {
     if (options.lockAfterMs != 0 && !daemon.CanLock())
         Say("--lock-after needs logind to lock the session, and logind cannot be asked here");
     if (auto guard = OpenScreenSaverGuard(sessionBus, daemon.Hooks(), whyNot)) {
-        daemon.Note(std::string("guard: ") + guard->Name());
         daemon.AddScreenSaverGuard(std::move(guard));
     } else {
         daemon.Note("no screen-saver inhibitors: " + whyNot);

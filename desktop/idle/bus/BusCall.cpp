@@ -23,16 +23,4 @@ int CallWithin(sd_bus* bus, std::uint64_t usec, const char* destination, const c
     return r;
 }
 
-int GetBoolWithin(sd_bus* bus, std::uint64_t usec, const char* destination, const char* path,
-                  const char* interface, const char* property, bool& value) {
-    sd_bus_message* reply = nullptr;
-    int r = CallWithin(bus, usec, destination, path, "org.freedesktop.DBus.Properties", "Get",
-                       &reply, nullptr, "ss", interface, property);
-    int read = 0;
-    if (r >= 0) r = sd_bus_message_read(reply, "v", "b", &read);
-    sd_bus_message_unref(reply);
-    if (r >= 0) value = read != 0;
-    return r;
-}
-
 }  // namespace glimmora::idle

@@ -20,9 +20,4 @@ int CallWithin(sd_bus* bus, std::uint64_t usec, const char* destination, const c
                const char* interface, const char* member, sd_bus_message** reply,
                sd_bus_error* error, const char* types, ...);
 
-// A boolean property's value; negative (an errno) where it could not be read
-// within the limit.
-int GetBoolWithin(sd_bus* bus, std::uint64_t usec, const char* destination, const char* path,
-                  const char* interface, const char* property, bool& value);
-
 }  // namespace glimmora::idle

@@ -10,6 +10,10 @@
 
 namespace glimmora::idle {
 
+// The unique name that owns NAME now, asked of the bus within a short limit;
+// empty where nobody does or the bus cannot say.
+std::string CurrentOwner(sd_bus* bus, const char* name);
+
 class NameOwner {
   public:
     explicit NameOwner(const char* name) : name_(name) {}

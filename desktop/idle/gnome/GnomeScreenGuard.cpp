@@ -13,6 +13,7 @@
 #include "desktop/idle/IdleSource.h"
 #include "desktop/idle/bus/BusCall.h"
 #include "desktop/idle/bus/NameOwner.h"
+#include "desktop/idle/bus/Properties.h"
 
 namespace glimmora::idle {
 namespace {
@@ -66,13 +67,8 @@ class GnomeScreenGuard final : public StartGuard {
 
   private:
     bool PowerSaveMode(int& mode) {
-        sd_bus_message* reply = nullptr;
-        const int r = CallWithin(bus_, kQuickAnswerUsec, kDisplayName, kDisplayPath,
-                                 "org.freedesktop.DBus.Properties", "Get", &reply, nullptr, "ss",
-                                 kDisplayName, "PowerSaveMode");
-        const bool read = r >= 0 && sd_bus_message_read(reply, "v", "i", &mode) >= 0;
-        sd_bus_message_unref(reply);
-        return read;
+        return GetPropertyWithin(bus_, kQuickAnswerUsec, kDisplayName, kDisplayPath, kDisplayName,
+                                 "PowerSaveMode", 'i', mode) >= 0;
     }
 
     static int OnShield(sd_bus_message* message, void* data, sd_bus_error*) {
@@ -88,28 +84,15 @@ class GnomeScreenGuard final : public StartGuard {
 
     static int OnDisplay(sd_bus_message* message, void* data, sd_bus_error*) {
         auto* self = static_cast<GnomeScreenGuard*>(data);
-        const char* interface = nullptr;
+        int mode = 0;
         if (!self->display_.Sent(self->bus_, message) ||
-            sd_bus_message_read(message, "s", &interface) < 0 ||
-            std::strcmp(interface, kDisplayName) != 0 ||
-            sd_bus_message_enter_container(message, 'a', "{sv}") < 0)
+            !ChangedProperty(message, kDisplayName, "PowerSaveMode", 'i', mode))
             return 0;
-        while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
-            const char* property = nullptr;
-            if (sd_bus_message_read(message, "s", &property) < 0) return 0;
-            if (std::strcmp(property, "PowerSaveMode") == 0) {
-                int mode = 0;
-                if (sd_bus_message_read(message, "v", "i", &mode) < 0) return 0;
-                const bool off = mode != 0;
-                if (off != self->monitorsOff_) {
-                    self->monitorsOff_ = off;
-                    self->CoverChanged(off, off ? "the monitors were switched off"
-                                                : "the monitors were switched on");
-                }
-            } else if (sd_bus_message_skip(message, "v") < 0) {
-                return 0;
-            }
-            if (sd_bus_message_exit_container(message) < 0) return 0;
+        const bool off = mode != 0;
+        if (off != self->monitorsOff_) {
+            self->monitorsOff_ = off;
+            self->CoverChanged(off, off ? "the monitors were switched off"
+                                        : "the monitors were switched on");
         }
         return 0;
     }

@@ -621,19 +621,24 @@ case_lock() {
     echo "ok: Lock through logind; the lock ends the saver; never started over it"
 }
 
-case_xdg() {
-    local window
-    start_user_session
-    xdotool mousemove 9 9
-    start_idle --after 3
+# show_window: a window of the user's (xlogo), as a program that asks the
+# saver to wait would name; its id in window, its process in xlogo_pid.
+show_window() {
     "${run_as[@]}" "${user_env[@]}" xlogo >/dev/null 2>&1 &
-    local xlogo_pid=$!
+    xlogo_pid=$!
     on_exit "kill $xlogo_pid"
     local deadline=$((SECONDS + 10))
     until window="$(xdotool search --class xlogo 2>/dev/null | head -n 1)" && [[ -n "$window" ]]; do
         ((SECONDS < deadline)) || fail "xlogo shows no window"
         sleep 0.1
     done
+}
+
+case_xdg() {
+    start_user_session
+    xdotool mousemove 9 9
+    start_idle --after 3
+    show_window
     # Where it sees KDE, xdg-screensaver asks over D-Bus: a dbus-send that
     # leaves at once, and another with the cookie once the window is gone.
     "${run_as[@]}" "${user_env[@]}" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
@@ -825,21 +830,13 @@ client_says_logind() {
 }
 
 case_suspend() {
-    local window
     start_user_session
     xset s 600 || fail "xset s 600 failed"
     xdotool mousemove 9 9
     start_idle --after 3
     grep -q "guard: the X server's screen saver" "$session_dir/idle.err" ||
         fail "glimmora-idle does not ask the X server's saver"
-    "${run_as[@]}" "${user_env[@]}" xlogo >/dev/null 2>&1 &
-    local xlogo_pid=$!
-    on_exit "kill $xlogo_pid"
-    local deadline=$((SECONDS + 10))
-    until window="$(xdotool search --class xlogo 2>/dev/null | head -n 1)" && [[ -n "$window" ]]; do
-        ((SECONDS < deadline)) || fail "xlogo shows no window"
-        sleep 0.1
-    done
+    show_window
     # Without a desktop it knows, xdg-screensaver switches the X server's saver
     # off (xset s off) until the window is gone.
     "${run_as[@]}" "${user_env[@]}" TMPDIR="$runtime" xdg-screensaver suspend "$window" ||
