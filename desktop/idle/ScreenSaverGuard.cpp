@@ -63,7 +63,8 @@ constexpr const char* kClientsLeaving =
 // queues for the name, which the bus announces to nobody. After a client
 // arrives the queue is looked at a few times, each twice as late as the one
 // before (0.5 s to 32 s), since a busy machine may take a while between the
-// connection and the queueing; a burst of arrivals starts the round over.
+// connection and the queueing; each arrival starts the round over, without
+// putting off a look already due.
 // Each Inhibit looks too: an application's request should reach the
 // desktop's own owner where one waits.
 constexpr const char* kClientsArriving =
@@ -286,10 +287,25 @@ class Guard final : public ScreenSaverGuard {
         return 0;
     }
 
+    // A new round of looks. A look already due sooner stays where it is: a bus
+    // where clients come and go faster than the first look (a script polling
+    // with gdbus) must not put every look off for ever.
     void LookAtQueueSoon() {
         queueLooksLeft_ = kQueueLooks;
         queueLookUsec_ = kFirstQueueLookUsec;
+        if (LookDueWithin(kFirstQueueLookUsec)) return;
         ArmQueueLook();
+    }
+
+    bool LookDueWithin(uint64_t usec) const {
+        if (queueLook_ == nullptr) return false;
+        int enabled = SD_EVENT_OFF;
+        uint64_t due = 0;
+        uint64_t now = 0;
+        return sd_event_source_get_enabled(queueLook_, &enabled) >= 0 && enabled != SD_EVENT_OFF &&
+               sd_event_source_get_time(queueLook_, &due) >= 0 &&
+               sd_event_now(sd_event_source_get_event(queueLook_), CLOCK_MONOTONIC, &now) >= 0 &&
+               due <= now + usec;
     }
 
     void ArmQueueLook() {

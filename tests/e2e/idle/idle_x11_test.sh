@@ -711,6 +711,17 @@ case_handover() {
     start_idle --after 1h
     start_client film inhibit player "a film"
     client_says film "cookie "
+    # A script that polls the bus: clients come and go faster than the
+    # daemon's first look at the name's queue, and must not put it off.
+    (
+        for fd in "${client_fds[@]}"; do exec {fd}>&-; done
+        while :; do
+            "${run_as[@]}" "${user_env[@]}" dbus-send --session --dest=org.freedesktop.DBus \
+                --type=method_call / org.freedesktop.DBus.GetId >/dev/null 2>&1
+            sleep 0.05
+        done
+    ) &
+    on_exit "kill $!"
     mkfifo "$session_dir/proxy.in"
     (
         for fd in "${client_fds[@]}"; do exec {fd}>&-; done
