@@ -12,8 +12,15 @@ import lighthouse from 'lighthouse';
 const [url, runs] = process.argv.slice(2);
 const chromium = process.env.GLIMMORA_CHROMIUM || '/usr/bin/chromium';
 
+// Ended from outside (bench/web-start.mjs's time limit), the browser goes too.
+let chrome = null;
+process.on('SIGTERM', async () => {
+  if (chrome) await chrome.kill();
+  process.exit(1);
+});
+
 for (let run = 0; run < Number(runs || 1); ++run) {
-  const chrome = await chromeLauncher.launch({
+  chrome = await chromeLauncher.launch({
     chromePath: chromium,
     chromeFlags: ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--no-first-run'],
   });
@@ -48,5 +55,6 @@ for (let run = 0; run < Number(runs || 1); ++run) {
                  lcpElement.replace(/\s+/g, '_')].join(' '));
   } finally {
     await chrome.kill();
+    chrome = null;
   }
 }
