@@ -333,13 +333,23 @@ EOF
     daemon_environment+=(XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" XDG_CURRENT_DESKTOP=GNOME
         XDG_SESSION_TYPE=wayland XDG_SESSION_ID=1 LIBGL_ALWAYS_SOFTWARE=1)
     local address_file="$user_dir/bus-address"
+    # The whole desktop in a process session of its own, so that what
+    # outlives gnome-session (a shell hung at its start, say) ends with the
+    # case rather than running on.
     # shellcheck disable=SC2016  # expanded by that shell
-    start_as_user gnome gnome-session-b dbus-run-session -- sh -c '
+    start_as_user gnome gnome-session-b setsid dbus-run-session -- sh -c '
         echo "$DBUS_SESSION_BUS_ADDRESS" >"$0"
         gsettings set org.gnome.desktop.session idle-delay "$1" || exit 1
         exec gnome-session --builtin --session=glimmora-test --autostart="$2" --disable-acceleration-check' \
         "$address_file" "$delay" "$user_dir/autostart"
     compositor_pid="$last_pid"
+    gnome_sid="$(ps -o sid= -p "$compositor_pid" | tr -d ' ')"
+    [[ -n "$gnome_sid" ]] || fail "gnome-session ended at start"
+    [[ "$gnome_sid" != "$(ps -o sid= -p $$ | tr -d ' ')" ]] ||
+        fail "gnome-session is not in a process session of its own"
+    on_exit end_gnome_session
+    watch_shell_forks &
+    on_exit "kill $!"
     deadline=$((SECONDS + 20))
     until [[ -s "$address_file" ]]; do
         ((SECONDS < deadline)) || fail "the session bus did not start"
@@ -366,6 +376,32 @@ EOF
     start_monitor "type='signal',interface='org.gnome.ScreenSaver'" \
         "type='signal',path='/org/gnome/Mutter/DisplayConfig'"
     echo "GNOME Shell 43 ready after $SECONDS s of the case"
+}
+
+# end_gnome_session: ends gnome-session, then whatever of its desktop is left.
+end_gnome_session() {
+    end_process "$compositor_pid"
+    pkill -KILL -s "$gnome_sid" 2>/dev/null || true
+}
+
+# watch_shell_forks: ends any child of GNOME Shell that is still the shell 2 s
+# after its fork. The shell starts its input method daemon with a callback
+# in JavaScript run between fork and exec; in a process of many threads that
+# child now and then waits for ever on a lock another thread held at the
+# fork, and the shell waits for it, deaf to the bus, so the desktop never
+# comes up. Once the child is gone the shell reads its start as done and
+# goes on. Nothing of glimmora-idle's is started that way.
+watch_shell_forks() {
+    local pid ppid age name parent
+    while sleep 0.5; do
+        while read -r pid ppid age name; do
+            [[ "$name" == gnome-shell && "$age" -ge 2 ]] || continue
+            parent="$(ps -o comm= -p "$ppid" 2>/dev/null)" || continue
+            [[ "$parent" == gnome-shell ]] || continue
+            echo "a child of GNOME Shell hung between fork and exec for ${age} s: ended" >&2
+            kill -KILL "$pid" 2>/dev/null || true
+        done < <(ps -o pid=,ppid=,etimes=,comm= -s "$gnome_sid" 2>/dev/null)
+    done
 }
 
 # gnome_input: real input through Mutter's remote desktop interface; sets
