@@ -83,27 +83,8 @@ gone() {
     [[ "$state" == Z ]]
 }
 
-# session_savers: the pids of this session's savers.
-session_savers() { pgrep -f "^$glimmora /s" || true; }
-
-# wait_saver SECONDS: the pid of this session's one saver, a child of the
-# daemon, once it runs; fails when none starts within SECONDS.
-wait_saver() {
-    local pids deadline=$((SECONDS + $1))
-    while true; do
-        pids="$(session_savers)"
-        if [[ -n "$pids" ]]; then
-            (($(wc -w <<<"$pids") == 1)) || fail "more than one saver: $pids"
-            [[ "$(ps -o ppid= -p "$pids" | tr -d ' ')" == "$idle_pid" ]] ||
-                fail "the saver $pids is not glimmora-idle's child"
-            echo "$pids"
-            return 0
-        fi
-        alive "$idle_pid" || fail "glimmora-idle ended"
-        ((SECONDS < deadline)) || fail "no saver within $1 s"
-        sleep 0.1
-    done
-}
+# shellcheck source=../lib/idle_savers.sh
+source "$e2e_lib/idle_savers.sh"
 
 # wait_logged PATTERN SECONDS WHAT: waits for a line of the daemon matching
 # the extended regular expression; fails naming WHAT when none comes.

@@ -95,8 +95,8 @@ grace_seconds=8
 # Idle time 3 s; a start may take a few seconds more on a loaded machine.
 start_seconds=12
 
-# session_savers: the pids of this session's savers.
-session_savers() { pgrep -f "^$glimmora /s" || true; }
+# shellcheck source=../lib/idle_savers.sh
+source "$e2e_lib/idle_savers.sh"
 
 # start_idle [VAR=VALUE...]: glimmora-idle --after 3 --verbose as the user;
 # its pid in idle_pid, its lines in idle.err. Waits for its start line.
@@ -119,29 +119,10 @@ expect_source() {
         fail "the start line does not name $1: $(grep '^glimmora-idle: watching' "$session_dir/idle.err")"
 }
 
-# wait_saver SECONDS: the pid of this session's one saver, a child of the
-# daemon, once it runs; fails when none starts within SECONDS.
-wait_saver() {
-    local pids _
-    for _ in $(seq $(($1 * 10))); do
-        pids="$(session_savers)"
-        if [[ -n "$pids" ]]; then
-            (($(wc -w <<<"$pids") == 1)) || fail "more than one saver: $pids"
-            [[ "$(ps -o ppid= -p "$pids" | tr -d ' ')" == "$idle_pid" ]] ||
-                fail "the saver $pids is not glimmora-idle's child"
-            echo "$pids"
-            return 0
-        fi
-        alive "$idle_pid" || fail "glimmora-idle ended"
-        sleep 0.1
-    done
-    fail "no saver within $1 s of idle"
-}
-
-# expect_no_saver SECONDS: no saver starts in that time.
+# expect_no_saver SECONDS: no saver starts in that time (by the clock).
 expect_no_saver() {
-    local _
-    for _ in $(seq $(($1 * 10))); do
+    local until=$((SECONDS + $1))
+    while ((SECONDS < until)); do
         [[ -z "$(session_savers)" ]] || fail "a saver started: $(cat "$session_dir/idle.err")"
         sleep 0.1
     done
