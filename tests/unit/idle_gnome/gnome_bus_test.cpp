@@ -1,11 +1,14 @@
-// GNOME's idle monitor and session inhibit guard against stand-ins on a
-// private session bus: what they ask, what each signal makes them report,
-// and their one-line refusals.
+// GNOME's idle monitor, session inhibit guard and screen guard against
+// stand-ins on a private session bus: what they ask, what each signal makes
+// them report, and their one-line refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "desktop/idle/IdleSource.h"
 #include "private_bus.h"
@@ -37,8 +40,10 @@ class GnomeBus : public ::testing::Test {
         sd_event_unref(loop_);
     }
 
-    std::unique_ptr<FakeGnome> StartFake(bool idleMonitor, bool sessionManager) {
-        auto fake = std::make_unique<FakeGnome>(bus_.Address(), idleMonitor, sessionManager);
+    std::unique_ptr<FakeGnome> StartFake(bool idleMonitor, bool sessionManager,
+                                         bool screen = false) {
+        auto fake =
+            std::make_unique<FakeGnome>(bus_.Address(), idleMonitor, sessionManager, screen);
         EXPECT_TRUE(fake->Ready());
         return fake;
     }
@@ -230,6 +235,109 @@ TEST_F(GnomeBus, AHungSessionManagerHoldsNothingBackForLong) {
     // sd-bus would wait 25 s by default; the decision waits about 1 s.
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
     EXPECT_NE(why.find("GNOME's session manager did not answer"), std::string::npos) << why;
+}
+
+// GNOME covers the screen itself when its shield comes up (its blank or its
+// lock) and when Mutter switches the monitors off: each is a cover, which
+// ends the saver, and holds the next one back while it lasts. Only the
+// names' owners are believed: the same signals sent straight to the daemon
+// by another client are not.
+TEST_F(GnomeBus, ScreenGuardCoversWhileTheShieldIsUpOrTheMonitorsAreOff) {
+    auto fake = StartFake(false, false, true);
+    std::string whyNot;
+    auto guard = OpenGnomeScreenGuard(client_, whyNot);
+    ASSERT_NE(guard, nullptr) << whyNot;
+    std::vector<std::string> covers;
+    guard->OnCoverChanged([&](bool covered, const std::string& why) {
+        covers.push_back((covered ? "covered: " : "uncovered: ") + why);
+    });
+    std::string why;
+    EXPECT_FALSE(guard->HoldsBack(why));
+
+    const char* unique = nullptr;
+    ASSERT_GE(sd_bus_get_unique_name(client_, &unique), 0);
+    const std::string daemon = unique;
+    sd_bus* forger = bus_.Connect(nullptr);
+    ASSERT_NE(forger, nullptr);
+    auto forgedShield = [&](sd_bus_message** m) {
+        return sd_bus_message_new_signal(forger, m, "/org/gnome/ScreenSaver",
+                                         "org.gnome.ScreenSaver", "ActiveChanged") >= 0 &&
+               sd_bus_message_append(*m, "b", 1) >= 0;
+    };
+    auto forgedDisplay = [&](sd_bus_message** m) {
+        return sd_bus_message_new_signal(forger, m, "/org/gnome/Mutter/DisplayConfig",
+                                         "org.freedesktop.DBus.Properties",
+                                         "PropertiesChanged") >= 0 &&
+               sd_bus_message_append(*m, "sa{sv}as", "org.gnome.Mutter.DisplayConfig", 1,
+                                     "PowerSaveMode", "i", 3, 0) >= 0;
+    };
+    for (auto forged : {std::function<bool(sd_bus_message**)>(forgedShield),
+                        std::function<bool(sd_bus_message**)>(forgedDisplay)}) {
+        sd_bus_message* message = nullptr;
+        ASSERT_TRUE(forged(&message));
+        ASSERT_GE(sd_bus_message_set_destination(message, daemon.c_str()), 0);
+        ASSERT_GE(sd_bus_send(forger, message, nullptr), 0);
+        sd_bus_message_unref(message);
+    }
+    sd_bus_flush(forger);
+    RunFor(300);
+    EXPECT_TRUE(covers.empty()) << covers.front();
+    sd_bus_flush_close_unref(forger);
+
+    struct Step {
+        std::function<void(FakeGnome&)> change;
+        std::string cover;  // the cover it makes
+        bool holdsBack;
+        std::string why;  // while it holds back
+    };
+    const std::vector<Step> steps = {
+        {[](FakeGnome& gnome) {
+             gnome.shieldActive = true;
+             gnome.Do([](sd_bus* bus) {
+                 sd_bus_emit_signal(bus, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                                    "ActiveChanged", "b", 1);
+             });
+         },
+         "covered: GNOME blanked or locked the screen", true,
+         "GNOME's screen shield is up (its blank or its lock)"},
+        {[](FakeGnome& gnome) {
+             gnome.shieldActive = false;
+             gnome.Do([](sd_bus* bus) {
+                 sd_bus_emit_signal(bus, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                                    "ActiveChanged", "b", 0);
+             });
+         },
+         "uncovered: GNOME's screen shield went down", false, ""},
+        {[](FakeGnome& gnome) {
+             gnome.powerSaveMode = 3;
+             gnome.Do([](sd_bus* bus) {
+                 sd_bus_emit_properties_changed(bus, "/org/gnome/Mutter/DisplayConfig",
+                                                "org.gnome.Mutter.DisplayConfig", "PowerSaveMode",
+                                                nullptr);
+             });
+         },
+         "covered: the monitors were switched off", true,
+         "the monitors are switched off (power saving)"},
+        {[](FakeGnome& gnome) {
+             gnome.powerSaveMode = 0;
+             gnome.Do([](sd_bus* bus) {
+                 sd_bus_emit_properties_changed(bus, "/org/gnome/Mutter/DisplayConfig",
+                                                "org.gnome.Mutter.DisplayConfig", "PowerSaveMode",
+                                                nullptr);
+             });
+         },
+         "uncovered: the monitors were switched on", false, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.cover);
+        covers.clear();
+        step.change(*fake);
+        ASSERT_TRUE(RunUntil([&] { return !covers.empty(); }));
+        EXPECT_EQ(covers, std::vector<std::string>{step.cover});
+        why.clear();
+        EXPECT_EQ(guard->HoldsBack(why), step.holdsBack);
+        EXPECT_EQ(why, step.why);
+    }
 }
 
 }  // namespace

@@ -98,6 +98,29 @@ int InhibitedActions(sd_bus*, const char*, const char*, const char*, sd_bus_mess
     return sd_bus_message_append(reply, "u", Self(data)->idleInhibited ? 8u : 0u);
 }
 
+int ShieldGetActive(sd_bus_message* call, void* data, sd_bus_error*) {
+    Self(data)->Record("GetActive()");
+    return sd_bus_reply_method_return(call, "b", Self(data)->shieldActive ? 1 : 0);
+}
+
+int PowerSaveMode(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data,
+                  sd_bus_error*) {
+    return sd_bus_message_append(reply, "i", static_cast<int32_t>(Self(data)->powerSaveMode));
+}
+
+const sd_bus_vtable shieldVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("GetActive", "", "b", ShieldGetActive, 0),
+    SD_BUS_SIGNAL("ActiveChanged", "b", 0),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable displayConfigVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("PowerSaveMode", "i", PowerSaveMode, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_VTABLE_END,
+};
+
 const sd_bus_vtable idleMonitorVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD("AddIdleWatch", "t", "u", AddIdleWatch, 0),
@@ -117,7 +140,8 @@ const sd_bus_vtable sessionManagerVtable[] = {
 
 }  // namespace
 
-FakeGnome::FakeGnome(const std::string& address, bool idleMonitor, bool sessionManager) {
+FakeGnome::FakeGnome(const std::string& address, bool idleMonitor, bool sessionManager,
+                     bool screen) {
     if (sd_bus_new(&bus_) < 0) return;
     sd_bus_set_address(bus_, address.c_str());
     sd_bus_set_bus_client(bus_, 1);
@@ -131,6 +155,15 @@ FakeGnome::FakeGnome(const std::string& address, bool idleMonitor, bool sessionM
         sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/SessionManager",
                                  "org.gnome.SessionManager", sessionManagerVtable, this);
         if (sd_bus_request_name(bus_, "org.gnome.SessionManager", 0) < 0) return;
+    }
+    if (screen) {
+        sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                                 shieldVtable, this);
+        sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/Mutter/DisplayConfig",
+                                 "org.gnome.Mutter.DisplayConfig", displayConfigVtable, this);
+        if (sd_bus_request_name(bus_, "org.gnome.ScreenSaver", 0) < 0 ||
+            sd_bus_request_name(bus_, "org.gnome.Mutter.DisplayConfig", 0) < 0)
+            return;
     }
     ready_ = true;
     thread_ = std::thread([this] { Run(); });

@@ -37,9 +37,12 @@ class PrivateBus {
 
 // The services, answered from a thread of their own on a connection of their
 // own. Every call is recorded; the tests queue signals and changes with Do.
+// With screen, also the shell's screen shield (org.gnome.ScreenSaver) and
+// Mutter's display configuration (its PowerSaveMode).
 class FakeGnome {
   public:
-    FakeGnome(const std::string& address, bool idleMonitor, bool sessionManager);
+    FakeGnome(const std::string& address, bool idleMonitor, bool sessionManager,
+              bool screen = false);
     ~FakeGnome();
     bool Ready() const { return ready_; }
 
@@ -56,6 +59,10 @@ class FakeGnome {
     std::atomic<bool> failInhibitQuery{false};
     // The session manager never answers IsInhibited.
     std::atomic<bool> hangInhibitQuery{false};
+    // The shield's answer to GetActive, and the monitors' power saving mode
+    // (0 on, 3 off); their signals are the tests' to send.
+    std::atomic<bool> shieldActive{false};
+    std::atomic<int> powerSaveMode{0};
 
     void Record(const std::string& call);
     uint32_t NextWatchId() { return ++lastWatch_; }
