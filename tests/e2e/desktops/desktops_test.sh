@@ -373,15 +373,19 @@ end_gnome_session() {
 # comes up. Once the child is gone the shell reads its start as done and
 # goes on. Nothing of glimmora-idle's is started that way.
 watch_shell_forks() {
-    local pid ppid age name parent
+    local listing pid ppid age name
+    local -A names
     while sleep 0.5; do
+        # One listing a look: names by pid, then the shell's children in it.
+        listing="$(ps -o pid=,ppid=,etimes=,comm= -s "$gnome_sid" 2>/dev/null)" || continue
+        names=()
+        while read -r pid ppid age name; do names[$pid]="$name"; done <<<"$listing"
         while read -r pid ppid age name; do
-            [[ "$name" == gnome-shell && "$age" -ge 2 ]] || continue
-            parent="$(ps -o comm= -p "$ppid" 2>/dev/null)" || continue
-            [[ "$parent" == gnome-shell ]] || continue
+            [[ "$name" == gnome-shell && "${names[$ppid]:-}" == gnome-shell && "$age" -ge 2 ]] ||
+                continue
             echo "a child of GNOME Shell hung between fork and exec for ${age} s: ended" >&2
             kill -KILL "$pid" 2>/dev/null || true
-        done < <(ps -o pid=,ppid=,etimes=,comm= -s "$gnome_sid" 2>/dev/null)
+        done <<<"$listing"
     done
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,11 @@ namespace {
 
 using testing::FakeGnome;
 using testing::PrivateBus;
+
+constexpr const char* kShieldName = "org.gnome.ScreenSaver";
+constexpr const char* kShieldPath = "/org/gnome/ScreenSaver";
+constexpr const char* kDisplayName = "org.gnome.Mutter.DisplayConfig";
+constexpr const char* kDisplayPath = "/org/gnome/Mutter/DisplayConfig";
 
 class RecordingListener final : public IdleListener {
   public:
@@ -68,6 +72,22 @@ class GnomeBus : public ::testing::Test {
         fake.Do([id](sd_bus* bus) {
             sd_bus_emit_signal(bus, "/org/gnome/Mutter/IdleMonitor/Core",
                                "org.gnome.Mutter.IdleMonitor", "WatchFired", "u", id);
+        });
+    }
+
+    // The shield comes up or goes down, and says so.
+    static void SetShield(FakeGnome& fake, bool active) {
+        fake.shieldActive = active;
+        fake.Do([active](sd_bus* bus) {
+            sd_bus_emit_signal(bus, kShieldPath, kShieldName, "ActiveChanged", "b", active ? 1 : 0);
+        });
+    }
+    // Mutter switches the monitors off (3) or on (0), and says so.
+    static void SetPowerSaveMode(FakeGnome& fake, int mode) {
+        fake.powerSaveMode = mode;
+        fake.Do([](sd_bus* bus) {
+            sd_bus_emit_properties_changed(bus, kDisplayPath, kDisplayName, "PowerSaveMode",
+                                           nullptr);
         });
     }
 
@@ -254,30 +274,25 @@ TEST_F(GnomeBus, ScreenGuardCoversWhileTheShieldIsUpOrTheMonitorsAreOff) {
     std::string why;
     EXPECT_FALSE(guard->HoldsBack(why));
 
-    const char* unique = nullptr;
-    ASSERT_GE(sd_bus_get_unique_name(client_, &unique), 0);
-    const std::string daemon = unique;
+    // Another client sends the owners' signals straight to the daemon.
+    const char* daemon = nullptr;
+    ASSERT_GE(sd_bus_get_unique_name(client_, &daemon), 0);
     sd_bus* forger = bus_.Connect(nullptr);
     ASSERT_NE(forger, nullptr);
-    auto forgedShield = [&](sd_bus_message** m) {
-        return sd_bus_message_new_signal(forger, m, "/org/gnome/ScreenSaver",
-                                         "org.gnome.ScreenSaver", "ActiveChanged") >= 0 &&
-               sd_bus_message_append(*m, "b", 1) >= 0;
-    };
-    auto forgedDisplay = [&](sd_bus_message** m) {
-        return sd_bus_message_new_signal(forger, m, "/org/gnome/Mutter/DisplayConfig",
-                                         "org.freedesktop.DBus.Properties",
-                                         "PropertiesChanged") >= 0 &&
-               sd_bus_message_append(*m, "sa{sv}as", "org.gnome.Mutter.DisplayConfig", 1,
-                                     "PowerSaveMode", "i", 3, 0) >= 0;
-    };
-    for (auto forged : {std::function<bool(sd_bus_message**)>(forgedShield),
-                        std::function<bool(sd_bus_message**)>(forgedDisplay)}) {
-        sd_bus_message* message = nullptr;
-        ASSERT_TRUE(forged(&message));
-        ASSERT_GE(sd_bus_message_set_destination(message, daemon.c_str()), 0);
-        ASSERT_GE(sd_bus_send(forger, message, nullptr), 0);
-        sd_bus_message_unref(message);
+    sd_bus_message* shield = nullptr;
+    ASSERT_GE(sd_bus_message_new_signal(forger, &shield, kShieldPath, kShieldName, "ActiveChanged"),
+              0);
+    ASSERT_GE(sd_bus_message_append(shield, "b", 1), 0);
+    sd_bus_message* display = nullptr;
+    ASSERT_GE(sd_bus_message_new_signal(forger, &display, kDisplayPath,
+                                        "org.freedesktop.DBus.Properties", "PropertiesChanged"),
+              0);
+    ASSERT_GE(
+        sd_bus_message_append(display, "sa{sv}as", kDisplayName, 1, "PowerSaveMode", "i", 3, 0), 0);
+    for (sd_bus_message* forged : {shield, display}) {
+        EXPECT_GE(sd_bus_message_set_destination(forged, daemon), 0);
+        EXPECT_GE(sd_bus_send(forger, forged, nullptr), 0);
+        sd_bus_message_unref(forged);
     }
     sd_bus_flush(forger);
     RunFor(300);
@@ -285,53 +300,27 @@ TEST_F(GnomeBus, ScreenGuardCoversWhileTheShieldIsUpOrTheMonitorsAreOff) {
     sd_bus_flush_close_unref(forger);
 
     struct Step {
-        std::function<void(FakeGnome&)> change;
+        bool shield;  // the shield's state, else the monitors' power saving mode
+        int value;
         std::string cover;  // the cover it makes
         bool holdsBack;
         std::string why;  // while it holds back
     };
     const std::vector<Step> steps = {
-        {[](FakeGnome& gnome) {
-             gnome.shieldActive = true;
-             gnome.Do([](sd_bus* bus) {
-                 sd_bus_emit_signal(bus, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
-                                    "ActiveChanged", "b", 1);
-             });
-         },
-         "covered: GNOME blanked or locked the screen", true,
+        {true, 1, "covered: GNOME blanked or locked the screen", true,
          "GNOME's screen shield is up (its blank or its lock)"},
-        {[](FakeGnome& gnome) {
-             gnome.shieldActive = false;
-             gnome.Do([](sd_bus* bus) {
-                 sd_bus_emit_signal(bus, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
-                                    "ActiveChanged", "b", 0);
-             });
-         },
-         "uncovered: GNOME's screen shield went down", false, ""},
-        {[](FakeGnome& gnome) {
-             gnome.powerSaveMode = 3;
-             gnome.Do([](sd_bus* bus) {
-                 sd_bus_emit_properties_changed(bus, "/org/gnome/Mutter/DisplayConfig",
-                                                "org.gnome.Mutter.DisplayConfig", "PowerSaveMode",
-                                                nullptr);
-             });
-         },
-         "covered: the monitors were switched off", true,
+        {true, 0, "uncovered: GNOME's screen shield went down", false, ""},
+        {false, 3, "covered: the monitors were switched off", true,
          "the monitors are switched off (power saving)"},
-        {[](FakeGnome& gnome) {
-             gnome.powerSaveMode = 0;
-             gnome.Do([](sd_bus* bus) {
-                 sd_bus_emit_properties_changed(bus, "/org/gnome/Mutter/DisplayConfig",
-                                                "org.gnome.Mutter.DisplayConfig", "PowerSaveMode",
-                                                nullptr);
-             });
-         },
-         "uncovered: the monitors were switched on", false, ""},
+        {false, 0, "uncovered: the monitors were switched on", false, ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.cover);
         covers.clear();
-        step.change(*fake);
+        if (step.shield)
+            SetShield(*fake, step.value != 0);
+        else
+            SetPowerSaveMode(*fake, step.value);
         ASSERT_TRUE(RunUntil([&] { return !covers.empty(); }));
         EXPECT_EQ(covers, std::vector<std::string>{step.cover});
         why.clear();
