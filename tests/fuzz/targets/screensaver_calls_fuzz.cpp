@@ -65,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: {
                 const std::string who = client();
                 const std::string application = Text(input);
-                // Now and then the caller whose inhibitor outlives it.
-                const bool outlives = input.U8() % 4 == 0;
+                // Now and then the caller whose inhibitor outlives it. The
+                // reason alone tells it, so a text that happens to spell it
+                // makes one too.
                 const std::string reason =
-                    outlives ? ScreenSaverInhibitors::kOneShotCaller : Text(input);
+                    input.U8() % 4 == 0 ? ScreenSaverInhibitors::kOneShotCaller : Text(input);
+                const bool outlives = reason == ScreenSaverInhibitors::kOneShotCaller;
                 // A cookie is 0..7 from the script, so the table fills the
                 // cookie space quickly; beyond it the source must be asked
                 // for more, which this script cannot give: stop there.
