@@ -146,25 +146,17 @@ FakeGnome::FakeGnome(const std::string& address, bool idleMonitor, bool sessionM
     sd_bus_set_address(bus_, address.c_str());
     sd_bus_set_bus_client(bus_, 1);
     if (sd_bus_start(bus_) < 0) return;
-    if (idleMonitor) {
-        sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/Mutter/IdleMonitor/Core",
-                                 "org.gnome.Mutter.IdleMonitor", idleMonitorVtable, this);
-        if (sd_bus_request_name(bus_, "org.gnome.Mutter.IdleMonitor", 0) < 0) return;
-    }
-    if (sessionManager) {
-        sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/SessionManager",
-                                 "org.gnome.SessionManager", sessionManagerVtable, this);
-        if (sd_bus_request_name(bus_, "org.gnome.SessionManager", 0) < 0) return;
-    }
-    if (screen) {
-        sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
-                                 shieldVtable, this);
-        sd_bus_add_object_vtable(bus_, nullptr, "/org/gnome/Mutter/DisplayConfig",
-                                 "org.gnome.Mutter.DisplayConfig", displayConfigVtable, this);
-        if (sd_bus_request_name(bus_, "org.gnome.ScreenSaver", 0) < 0 ||
-            sd_bus_request_name(bus_, "org.gnome.Mutter.DisplayConfig", 0) < 0)
-            return;
-    }
+    // Each service is one object whose interface is named as its bus name.
+    if (idleMonitor && !Serve("/org/gnome/Mutter/IdleMonitor/Core", "org.gnome.Mutter.IdleMonitor",
+                              idleMonitorVtable))
+        return;
+    if (sessionManager &&
+        !Serve("/org/gnome/SessionManager", "org.gnome.SessionManager", sessionManagerVtable))
+        return;
+    if (screen && (!Serve("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", shieldVtable) ||
+                   !Serve("/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig",
+                          displayConfigVtable)))
+        return;
     ready_ = true;
     thread_ = std::thread([this] { Run(); });
 }
@@ -180,10 +172,17 @@ void FakeGnome::Do(std::function<void(sd_bus*)> step) {
     steps_.push_back(std::move(step));
 }
 
+bool FakeGnome::Serve(const char* path, const char* name, const sd_bus_vtable* vtable) {
+    if (sd_bus_add_object_vtable(bus_, nullptr, path, name, vtable, this) < 0 ||
+        sd_bus_request_name(bus_, name, 0) < 0)
+        return false;
+    names_.emplace_back(name);
+    return true;
+}
+
 void FakeGnome::Leave() {
-    Do([](sd_bus* bus) {
-        sd_bus_release_name(bus, "org.gnome.Mutter.IdleMonitor");
-        sd_bus_release_name(bus, "org.gnome.SessionManager");
+    Do([names = names_](sd_bus* bus) {
+        for (const std::string& name : names) sd_bus_release_name(bus, name.c_str());
     });
 }
 

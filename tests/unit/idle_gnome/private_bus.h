@@ -68,6 +68,8 @@ class FakeGnome {
     uint32_t NextWatchId() { return ++lastWatch_; }
 
   private:
+    // Serves one object under its own bus name; false where that fails.
+    bool Serve(const char* path, const char* name, const sd_bus_vtable* vtable);
     void Run();
 
     sd_bus* bus_ = nullptr;
@@ -77,6 +79,7 @@ class FakeGnome {
     std::mutex mutex_;
     std::vector<std::function<void(sd_bus*)>> steps_;
     std::vector<std::string> calls_;
+    std::vector<std::string> names_;  // the bus names it owns, for Leave
     std::atomic<uint32_t> lastWatch_{0};
 };
 
